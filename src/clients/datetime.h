@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 
@@ -59,8 +60,11 @@ TDateTime DateOf(TDateTime value);
 TDateTime CombineDateTime(TDateTime date, TDateTime timeOfDay);
 
 // Conversions between a TDateTime in local time and Qt's date-time types.
+// An invalid date gives 0; an invalid time counts as midnight.
 TDateTime DateTimeFromQt(const QDate &date, const QTime &time);
-QDateTime DateTimeToQt(TDateTime value); // local-time QDateTime; invalid when it cannot be split
+// local-time QDateTime; invalid when it cannot be split. It carries the
+// fields unchanged, with the hub's current zone offset (TClock).
+QDateTime DateTimeToQt(TDateTime value);
 
 // Adds a number of milliseconds to a TDateTime.
 TDateTime AddMsecs(TDateTime value, int64_t msecs);
@@ -70,3 +74,8 @@ int64_t MsecsBetween(TDateTime a, TDateTime b);
 // The date-time text of a TDateTime on screen: the locale's short date, a
 // blank, the locale's long time; the time is left out at exactly midnight.
 QString DateTimeText(TDateTime value);
+
+// A time of day in the default locale's form, without the zone name some
+// locales put into their long form (the hub's clock need not be in the
+// system's zone).
+QString LocaleTimeText(const QTime &time, QLocale::FormatType format);
