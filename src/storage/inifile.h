@@ -55,6 +55,7 @@ public:
     bool SectionExists(const QString &section) const;       // holds at least one key
     QStringList Sections() const;                           // names in file order, duplicates once
     bool IsEmpty() const;                                   // no section with a key
+    quint64 Revision() const; // changes with every edit that changes the text
 
 private:
     struct TData;
