@@ -47,3 +47,20 @@ bool ReadDatagramHeader(const char *bytes, int64_t length, TDatagramHeader *head
     header->DataLength = GetU16(bytes + 8);
     return true;
 }
+
+bool ReadReceivedDatagram(const char *bytes, int64_t length, TReceivedDatagram *out)
+{
+    if (length > MaxDatagramSize)
+        return false;
+    TDatagramHeader header;
+    if (!ReadDatagramHeader(bytes, length, &header))
+        return false;
+    // A truncated datagram would be decoded as if it were whole: drop it.
+    if (header.DataLength > length - DatagramHeaderSize)
+        return false;
+    out->PacketId = header.PacketId;
+    out->Fun = header.Fun;
+    out->Data = bytes + DatagramHeaderSize;
+    out->DataLength = header.DataLength;
+    return true;
+}

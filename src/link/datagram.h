@@ -24,3 +24,18 @@ QByteArray EncodeDatagram(uint16_t packetId, uint16_t fun, const QByteArray &dat
 
 // Reads the header of a received datagram; false when it is shorter than the header.
 bool ReadDatagramHeader(const char *bytes, int64_t length, TDatagramHeader *header);
+
+// One received datagram after the hub's receive rule; Data points into the
+// bytes that were handed to ReadReceivedDatagram and lives as long as they do.
+struct TReceivedDatagram {
+    uint16_t PacketId = 0;
+    uint16_t Fun = 0;
+    const char *Data = nullptr;
+    int DataLength = 0;
+};
+
+// The hub's rule for one datagram as it arrived (length = the bytes that arrived):
+// false (dropped) when it is shorter than the header, longer than MaxDatagramSize,
+// or its header claims more data than arrived. The magic is not examined, and
+// bytes beyond the header's data length are not part of the data.
+bool ReadReceivedDatagram(const char *bytes, int64_t length, TReceivedDatagram *out);
