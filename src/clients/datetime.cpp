@@ -108,7 +108,20 @@ int64_t TClock::UtcMsecs()
 int TClock::ZoneOffsetMinutes()
 {
     const TClockState &c = Clock();
-    return c.Fixed ? c.ZoneOffset : QDateTime::currentDateTime().offsetFromUtc() / 60;
+    if (c.Fixed)
+        return c.ZoneOffset;
+    // Asking the system for its zone costs tens of microseconds where no TZ
+    // variable is set, and every time stamp read asks. Offsets change only on
+    // whole minutes, so one answer serves the rest of the minute.
+    thread_local int64_t cachedMinute = std::numeric_limits<int64_t>::min();
+    thread_local int cachedOffset = 0;
+    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
+    const int64_t minute = FloorDiv(utc, 60000);
+    if (minute != cachedMinute) {
+        cachedOffset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc() / 60;
+        cachedMinute = minute;
+    }
+    return cachedOffset;
 }
 
 void TClock::SetFixed(int64_t utcMsecs, int zoneOffsetMinutes)
@@ -121,8 +134,8 @@ void TClock::Advance(int64_t msecs)
     TClockState &c = Clock();
     if (!c.Fixed) {
         // Advancing the system clock means freezing it first at the present.
+        c.ZoneOffset = ZoneOffsetMinutes();
         c.UtcMsecs = QDateTime::currentMSecsSinceEpoch();
-        c.ZoneOffset = QDateTime::currentDateTime().offsetFromUtc() / 60;
         c.Fixed = true;
     }
     c.UtcMsecs += msecs;

@@ -37,6 +37,7 @@ public:
 
     // Tests: freeze the clock at a UTC instant with a fixed zone offset.
     static void SetFixed(int64_t utcMsecs, int zoneOffsetMinutes);
+    // These two freeze a running system clock at the present first.
     static void Advance(int64_t msecs);
     static void SetZoneOffset(int zoneOffsetMinutes);
     // Back to the system clock and zone.
