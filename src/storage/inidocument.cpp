@@ -73,7 +73,7 @@ QString Sanitized(const QString &text)
 
 QString NameOf(const QString &name)
 {
-    return Sanitized(name).trimmed();
+    return name.trimmed();
 }
 
 } // namespace
@@ -237,7 +237,10 @@ TIniDocument TIniDocument::Parse(const QByteArray &bytes)
         const qsizetype lf = all.indexOf(u'\n', pos);
         const qsizetype end = lf < 0 ? all.size() : lf;
         qsizetype lineEnd = end;
-        if (lf >= 0 && lineEnd > pos && all[lineEnd - 1] == u'\r')
+        // Every CR at the end of a line goes: they are blanks to every rule,
+        // and a line written back never ends in a CR that a later read would
+        // take for part of the line end.
+        while (lineEnd > pos && all[lineEnd - 1] == u'\r')
             --lineEnd;
         if (lf >= 0 && !eolSeen) {
             eolSeen = true;
@@ -301,9 +304,12 @@ QString TIniDocument::ReadString(const QString &section, const QString &key, con
 void TIniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
     TData &d = *D;
-    const QString name = NameOf(section);
-    const QString keyName = NameOf(key);
-    if (keyName.isEmpty())
+    const QString name = Sanitized(section).trimmed();
+    const QString keyName = Sanitized(key).trimmed();
+    // A name the file could not give back would write a different key, a
+    // comment or a section header: such writes are ignored.
+    if (keyName.isEmpty() || keyName.contains(u'=') || keyName.startsWith(u';') || keyName.startsWith(u'[')
+        || name.contains(u']'))
         return;
     const QString text = Sanitized(value);
     int b = d.Sections.value(TFoldKey{name}, -1);

@@ -48,7 +48,9 @@ public:
 
     // Replaces the value of the key in place, or appends the key at the end of
     // the section, or the section at the end of the text. CR, LF and NUL in the
-    // value become blanks, so a value never changes the file's structure.
+    // value become blanks, so a value never changes the file's structure. A key
+    // that is empty, holds "=" or starts with ";" or "[", or a section name
+    // holding "]", cannot be stored: such a write is ignored.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section); // the first section of that name, with its lines
     QStringList SectionKeys(const QString &section) const; // in file order, first section of that name

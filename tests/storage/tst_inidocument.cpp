@@ -15,6 +15,7 @@ private slots:
     void EditsKeepUntouchedLines();
     void WrittenValueCannotChangeStructure_data();
     void WrittenValueCannotChangeStructure();
+    void NamesTheFileCannotHoldAreNotWritten();
     void DuplicatesFirstWins();
     void EraseSection();
     void EraseAndReAddManySections();
@@ -150,10 +151,23 @@ void TstIniDocument::WrittenValueCannotChangeStructure()
     QCOMPARE(reread.ReadString(u"Client1"_s, u"New"_s, QString()), readBack);
 
     // Names are cleaned the same way.
-    doc.WriteString(u"Client2\n[Client3"_s, u"a\nb=c"_s, u"v"_s);
+    doc.WriteString(u"Client2\n[Client3"_s, u"a\nb"_s, u"c=v"_s);
     const TIniDocument names = TIniDocument::Parse(doc.Serialize());
     QCOMPARE(names.Sections(), QStringList({u"Client1"_s, u"Client2 [Client3"_s}));
     QCOMPARE(names.ReadString(u"Client2 [Client3"_s, u"a b"_s, QString()), u"c=v"_s);
+}
+
+void TstIniDocument::NamesTheFileCannotHoldAreNotWritten()
+{
+    TIniDocument doc = Doc("[S]\nk=1\n");
+    // Each would read back as another key, a comment or another section.
+    doc.WriteString(u"S"_s, u"a=b"_s, u"v"_s);
+    doc.WriteString(u"S"_s, u"[X]"_s, u"v"_s);
+    doc.WriteString(u"S"_s, u";c"_s, u"v"_s);
+    doc.WriteString(u"S"_s, u"  "_s, u"v"_s);
+    doc.WriteString(u"T]U"_s, u"k"_s, u"v"_s);
+    QCOMPARE(doc.Serialize(), QByteArray("[S]\nk=1\n"));
+    QCOMPARE(doc.Revision(), quint64(0));
 }
 
 void TstIniDocument::DuplicatesFirstWins()
