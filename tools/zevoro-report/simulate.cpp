@@ -100,10 +100,16 @@ TSimulationResult RunSimulation(const sockaddr_in &hub, const QList<QByteArray> 
     uint64_t done = 0; // sent + failed
     while (!stop.load(std::memory_order_relaxed) && done < target) {
         const double now = Now();
-        if (now >= end)
+        // At the end, what is still due goes out in one last batch; a sender
+        // that fell further behind stops there.
+        const bool last = now >= end;
+        if (last && rate == 0)
             break;
-        uint64_t due = rate > 0 ? std::min<uint64_t>(target, uint64_t((now - start) * rate) + 1) : done + Batch;
+        const uint64_t due =
+            rate > 0 ? std::min<uint64_t>(target, uint64_t((std::min(now, end) - start) * rate) + 1) : done + Batch;
         if (due <= done) {
+            if (last)
+                break;
             SleepSeconds(std::min(end, start + double(done) / rate) - now);
             continue;
         }
@@ -138,6 +144,8 @@ TSimulationResult RunSimulation(const sockaddr_in &hub, const QList<QByteArray> 
             ++done;
             ++nextReport;
         }
+        if (last)
+            break;
     }
     result.Seconds = Now() - start;
     ::close(sock);
