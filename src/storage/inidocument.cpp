@@ -18,8 +18,26 @@ struct TFoldKey
     QString Text;
 };
 
+char16_t AsciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
+}
+
 bool operator==(const TFoldKey &a, const TFoldKey &b) noexcept
 {
+    const qsizetype n = a.Text.size();
+    if (n == b.Text.size()) {
+        // Names are ASCII nearly always: compare them without the tables.
+        const char16_t *p = reinterpret_cast<const char16_t *>(a.Text.constData());
+        const char16_t *q = reinterpret_cast<const char16_t *>(b.Text.constData());
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80 && q[i] < 0x80 && AsciiLower(p[i]) == AsciiLower(q[i]))
+            ++i;
+        if (i == n)
+            return true;
+        if (p[i] < 0x80 && q[i] < 0x80)
+            return false;
+    }
     return a.Text.compare(b.Text, Qt::CaseInsensitive) == 0;
 }
 
@@ -30,11 +48,16 @@ size_t qHash(const TFoldKey &key, size_t seed) noexcept
     const qsizetype n = key.Text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i].unicode();
-        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(p[i], p[i + 1]);
-            ++i;
+        if (c < 0x80) {
+            c = AsciiLower(char16_t(c));
+        } else {
+            if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(p[i], p[i + 1]);
+                ++i;
+            }
+            c = QChar::toCaseFolded(c);
         }
-        h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ULL;
+        h = (h ^ c) * 1099511628211ULL;
     }
     return size_t(h ^ (h >> 32));
 }
@@ -73,6 +96,8 @@ QString Sanitized(const QString &text)
 
 QString NameOf(const QString &name)
 {
+    if (name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace()))
+        return name;
     return name.trimmed();
 }
 
@@ -304,8 +329,8 @@ QString TIniDocument::ReadString(const QString &section, const QString &key, con
 void TIniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
     TData &d = *D;
-    const QString name = Sanitized(section).trimmed();
-    const QString keyName = Sanitized(key).trimmed();
+    const QString name = NameOf(Sanitized(section));
+    const QString keyName = NameOf(Sanitized(key));
     // A name the file could not give back would write a different key, a
     // comment or a section header: such writes are ignored.
     if (keyName.isEmpty() || keyName.contains(u'=') || keyName.startsWith(u';') || keyName.startsWith(u'[')
