@@ -10,7 +10,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 void SetError(QString *errorText, const QString &text)
 {
@@ -66,7 +67,8 @@ bool WriteAutostartEntry(const QString &appKey, const QString &programPath, QStr
 {
     const QString path = AutostartEntryPath(appKey);
     if (path.isEmpty()) {
-        SetError(errorText, QStringLiteral("Unable to write to %1").arg(QStringLiteral("autostart/") + appKey));
+        SetError(errorText,
+                 QStringLiteral("Unable to write to %1").arg(QStringLiteral("autostart/") + appKey));
         return false;
     }
     const QString exec = EscapeDesktopString(QuoteExecArgument(programPath) + QStringLiteral(" /autorun"));
@@ -74,14 +76,14 @@ bool WriteAutostartEntry(const QString &appKey, const QString &programPath, QStr
                                         "Type=Application\n"
                                         "Name=ZEVoro\n"
                                         "Comment=Information hub\n"
-                                        "Exec=")
-                         + exec + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+                                        "Exec=") +
+                         exec + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 
     // Temporary file beside the entry, then renamed over it.
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(path);
-    const bool ok = EnsurePrivateFolder(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
-                    && file.write(bytes) == bytes.size() && file.commit();
+    const bool ok = EnsurePrivateFolder(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                    file.write(bytes) == bytes.size() && file.commit();
     if (!ok) {
         file.cancelWriting();
         SetError(errorText, QStringLiteral("Unable to write to %1").arg(path));
@@ -114,8 +116,8 @@ QString AutostartProgram(const QString &appKey)
         return QString();
     QString exec;
     QStringList arguments;
-    if (!FindExecValue(QString::fromUtf8(file.read(64 * 1024)), &exec)
-        || !SplitExecArguments(UnescapeDesktopString(exec), &arguments) || arguments.isEmpty())
+    if (!FindExecValue(QString::fromUtf8(file.read(64 * 1024)), &exec) ||
+        !SplitExecArguments(UnescapeDesktopString(exec), &arguments) || arguments.isEmpty())
         return QString();
     return arguments.first();
 }

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 // One plain folder name: no separator, not "." or "..".
 bool IsFolderName(const QString &name)

@@ -7,7 +7,8 @@
 // missing levels are created for the owner alone. An override (--data-dir)
 // is the folder itself. The result ends with "/"; it is empty when the folder
 // cannot be determined or created.
-QString ResolveDataFolder(const QString &vendor, const QString &appKey, const QString &overrideFolder = QString());
+QString ResolveDataFolder(const QString &vendor, const QString &appKey,
+                          const QString &overrideFolder = QString());
 
 // The hub's three files in a data folder; with an empty folder, their bare names.
 struct TDataFiles {

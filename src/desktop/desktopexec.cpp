@@ -1,6 +1,7 @@
 #include "desktop/desktopexec.h"
 
-namespace {
+namespace
+{
 
 bool IsQuotedEscape(QChar c)
 {

@@ -34,7 +34,8 @@ TAssociation GetAssociation(const TRegistry &registry, const QString &extension)
         QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") + extension;
     if (registry.KeyExists(TRegistryRoot::CurrentUser, userKey)) {
         result.Known = true;
-        const QString progId = registry.ReadValue(TRegistryRoot::CurrentUser, userKey, QStringLiteral("ProgID"));
+        const QString progId =
+            registry.ReadValue(TRegistryRoot::CurrentUser, userKey, QStringLiteral("ProgID"));
         const QString application =
             registry.ReadValue(TRegistryRoot::CurrentUser, userKey, QStringLiteral("Application"));
         if (!application.isEmpty())
@@ -51,7 +52,8 @@ TAssociation GetAssociation(const TRegistry &registry, const QString &extension)
         if (!fileType.isEmpty())
             candidates[2] = GetShellOpenCommand(registry, fileType);
         if (!perceived.isEmpty())
-            candidates[3] = GetShellOpenCommand(registry, QStringLiteral("SystemFileAssociations\\") + perceived);
+            candidates[3] =
+                GetShellOpenCommand(registry, QStringLiteral("SystemFileAssociations\\") + perceived);
     }
 
     for (const QString &candidate : candidates) {

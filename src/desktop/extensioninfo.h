@@ -6,7 +6,7 @@
 
 // What the registry says about a file extension.
 struct TAssociation {
-    QString Command; // open command, empty when none was found
+    QString Command;    // open command, empty when none was found
     bool Known = false; // some entry for the extension exists
 };
 

@@ -8,7 +8,7 @@
 // the next start. The file itself stays; only the lock on it counts.
 class TInstanceLock
 {
-public:
+  public:
     enum TResult { Locked, AlreadyRunning, Error };
 
     // folder: the data folder with its closing "/", or empty for the current folder.
@@ -23,7 +23,7 @@ public:
     bool IsLocked() const { return FHandle >= 0; }
     QString FilePath() const { return FPath; }
 
-private:
+  private:
     QString FPath; // empty when the name is not a plain file name
     int FHandle = -1;
 };

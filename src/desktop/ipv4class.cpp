@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // A decimal integer in the 32-bit signed range, optional sign, nothing else.
 bool ParseField(QStringView field, int32_t *value)

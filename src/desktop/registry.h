@@ -11,12 +11,15 @@ enum class TRegistryRoot { CurrentUser, ClassesRoot };
 // Missing or unreadable keys and values read as absent or empty.
 class TRegistry
 {
-public:
+  public:
     virtual ~TRegistry() = default;
 
     virtual bool KeyExists(TRegistryRoot root, const QString &key) const = 0;
     // The text of the named value; empty when the key or the value is missing.
     virtual QString ReadValue(TRegistryRoot root, const QString &key, const QString &name) const = 0;
 
-    QString DefaultValue(TRegistryRoot root, const QString &key) const { return ReadValue(root, key, QString()); }
+    QString DefaultValue(TRegistryRoot root, const QString &key) const
+    {
+        return ReadValue(root, key, QString());
+    }
 };

@@ -2,7 +2,8 @@
 
 #include "desktop/trimblanks.h"
 
-namespace {
+namespace
+{
 
 bool HasFolderPart(const QString &path)
 {
@@ -37,7 +38,8 @@ void CutPlaceholder(QString &text, qsizetype p, bool dropQuote)
 
 } // namespace
 
-TSplitCommand SplitCommand(const QString &command, const QString &argument, const TSystemEnvironment &environment)
+TSplitCommand SplitCommand(const QString &command, const QString &argument,
+                           const TSystemEnvironment &environment)
 {
     TSplitCommand result;
     const QString expanded = ExpandEnvText(command, environment);
@@ -91,7 +93,8 @@ TSplitCommand SplitCommand(const QString &command, const QString &argument, cons
 
     if (params.isEmpty() && !result.Program.isEmpty())
         params = argument;
-    if (params.isEmpty() && result.Program.isEmpty() && ExtensionOf(argument).compare(exe, Qt::CaseInsensitive) == 0)
+    if (params.isEmpty() && result.Program.isEmpty() &&
+        ExtensionOf(argument).compare(exe, Qt::CaseInsensitive) == 0)
         result.Program = argument;
     return result;
 }

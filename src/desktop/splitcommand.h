@@ -16,4 +16,5 @@ struct TSplitCommand {
 // placeholder the argument is appended in double quotes; without parameters
 // the argument is the parameters. A program without a folder is looked up in
 // the system folders. Empty program: nothing can be started.
-TSplitCommand SplitCommand(const QString &command, const QString &argument, const TSystemEnvironment &environment);
+TSplitCommand SplitCommand(const QString &command, const QString &argument,
+                           const TSystemEnvironment &environment);

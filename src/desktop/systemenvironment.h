@@ -7,7 +7,7 @@
 // the two system folders where bare program names are looked up.
 class TSystemEnvironment
 {
-public:
+  public:
     virtual ~TSystemEnvironment() = default;
 
     // The value of a variable (names compare without regard to case), or none when unset.

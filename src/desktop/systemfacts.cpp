@@ -8,7 +8,8 @@
 
 uint32_t VolumeSerialOfTempFolder()
 {
-    struct statvfs info {};
+    struct statvfs info {
+    };
     if (::statvfs(QFile::encodeName(QDir::tempPath()).constData(), &info) != 0)
         return 0;
     return uint32_t(info.f_fsid & 0xFFFFFFFFu);

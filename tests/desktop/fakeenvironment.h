@@ -9,7 +9,7 @@
 // folders that tests point at real temporary folders.
 class TFakeEnvironment : public TSystemEnvironment
 {
-public:
+  public:
     void Set(const QString &name, const QString &value) { FVariables.insert(name.toLower(), value); }
     QString System;
     QString Windows;
@@ -24,6 +24,6 @@ public:
     QString SystemFolder() const override { return System; }
     QString WindowsFolder() const override { return Windows; }
 
-private:
+  private:
     QHash<QString, QString> FVariables;
 };

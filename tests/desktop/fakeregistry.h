@@ -9,7 +9,7 @@
 // regard to case; adding a key adds its parents.
 class TFakeRegistry : public TRegistry
 {
-public:
+  public:
     void AddKey(TRegistryRoot root, const QString &key)
     {
         QString path = key;
@@ -24,24 +24,31 @@ public:
         AddKey(root, key);
         FKeys[Id(root, key)].insert(name.toLower(), value);
     }
-    void SetDefault(TRegistryRoot root, const QString &key, const QString &value) { SetValue(root, key, QString(), value); }
+    void SetDefault(TRegistryRoot root, const QString &key, const QString &value)
+    {
+        SetValue(root, key, QString(), value);
+    }
     // A class with an open verb: <cls>\shell\<verb>\command = command.
     void AddOpenCommand(const QString &cls, const QString &verb, const QString &command)
     {
-        SetDefault(TRegistryRoot::ClassesRoot, cls + QStringLiteral("\\shell\\") + verb + QStringLiteral("\\command"),
-                   command);
+        SetDefault(TRegistryRoot::ClassesRoot,
+                   cls + QStringLiteral("\\shell\\") + verb + QStringLiteral("\\command"), command);
     }
 
-    bool KeyExists(TRegistryRoot root, const QString &key) const override { return FKeys.contains(Id(root, key)); }
+    bool KeyExists(TRegistryRoot root, const QString &key) const override
+    {
+        return FKeys.contains(Id(root, key));
+    }
     QString ReadValue(TRegistryRoot root, const QString &key, const QString &name) const override
     {
         return FKeys.value(Id(root, key)).value(name.toLower());
     }
 
-private:
+  private:
     static QString Id(TRegistryRoot root, const QString &key)
     {
-        return (root == TRegistryRoot::CurrentUser ? QStringLiteral("HKCU\\") : QStringLiteral("HKCR\\")) + key.toLower();
+        return (root == TRegistryRoot::CurrentUser ? QStringLiteral("HKCU\\") : QStringLiteral("HKCR\\")) +
+               key.toLower();
     }
     QHash<QString, QHash<QString, QString>> FKeys;
 };

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 const QString Key = u"HubKey"_s;
 }
 
@@ -28,7 +29,7 @@ class TAutostartTest : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(FRoot.isValid());
@@ -59,14 +60,16 @@ private slots:
         QVERIFY(text.startsWith("[Desktop Entry]\n"));
         QVERIFY(text.contains("\nType=Application\n"));
         // Quoted path, escaped for the command line and then for the file, then " /autorun".
-        QVERIFY2(text.contains(
-                     "\nExec=\"/home/a user/My \\\\\"Hub\\\\\" apps/\\\\$x/back\\\\\\\\slash/zevoro\" /autorun\n"),
-                 text.constData());
+        QVERIFY2(
+            text.contains(
+                "\nExec=\"/home/a user/My \\\\\"Hub\\\\\" apps/\\\\$x/back\\\\\\\\slash/zevoro\" /autorun\n"),
+            text.constData());
 
         // Writing again replaces the entry with the new path; no temporary file is left.
         QVERIFY(WriteAutostartEntry(Key, u"/usr/bin/zevoro"_s, &error));
         QCOMPARE(AutostartProgram(Key), u"/usr/bin/zevoro"_s);
-        QCOMPARE(QDir(FConfig + u"/autostart"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"HubKey.desktop"_s});
+        QCOMPARE(QDir(FConfig + u"/autostart"_s).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"HubKey.desktop"_s});
 
         QVERIFY(RemoveAutostartEntry(Key, &error));
         QVERIFY(!AutostartEntryExists(Key));
@@ -80,14 +83,16 @@ private slots:
             QSKIP("the superuser may write into any folder");
         QVERIFY(QDir().mkpath(FConfig + u"/autostart"_s));
         QVERIFY(WriteAutostartEntry(Key, u"/usr/bin/zevoro"_s, nullptr));
-        QVERIFY(QFile::setPermissions(FConfig + u"/autostart"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(FConfig + u"/autostart"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
         QString error;
         const bool written = WriteAutostartEntry(Key, u"/opt/other/zevoro"_s, &error);
         const bool removed = RemoveAutostartEntry(Key, &error);
         QString removeError = error;
-        QVERIFY(QFile::setPermissions(FConfig + u"/autostart"_s,
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(FConfig + u"/autostart"_s, QFileDevice::ReadOwner |
+                                                                     QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner));
         QVERIFY(!written);
         QVERIFY(!removed);
         QCOMPARE(removeError, u"Unable to delete %1/autostart/HubKey.desktop"_s.arg(FConfig));
@@ -124,9 +129,11 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("program");
         QTest::newRow("unquoted, CRLF, blanks around =")
-            << QByteArray("[Desktop Entry]\r\nName=Z\r\nExec =  /usr/bin/zevoro /autorun\r\n") << u"/usr/bin/zevoro"_s;
+            << QByteArray("[Desktop Entry]\r\nName=Z\r\nExec =  /usr/bin/zevoro /autorun\r\n")
+            << u"/usr/bin/zevoro"_s;
         QTest::newRow("Exec of another group ignored")
-            << QByteArray("[Other]\nExec=/bin/false\n[Desktop Entry]\nExec=\"/a b/z\" /autorun\n") << u"/a b/z"_s;
+            << QByteArray("[Other]\nExec=/bin/false\n[Desktop Entry]\nExec=\"/a b/z\" /autorun\n")
+            << u"/a b/z"_s;
         QTest::newRow("localized key is not Exec")
             << QByteArray("[Desktop Entry]\nExec[de]=/x\nExec=/y\n") << u"/y"_s;
         QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nName=Z\n") << QString();

@@ -10,15 +10,17 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+namespace
+{
+const QFileDevice::Permissions OwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QFileDevice::Permissions ModeOf(const QString &path)
 {
     // Only the owner/group/other bits; Qt also reports "user" bits that mirror them.
-    return QFile::permissions(path) & (OwnerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                       | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                       | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return QFile::permissions(path) &
+           (OwnerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 } // namespace
 
@@ -29,7 +31,7 @@ class TDataFolderTest : public QObject
     QTemporaryDir FRoot;
     QByteArray FOldConfigHome;
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(FRoot.isValid());
@@ -55,14 +57,15 @@ private slots:
     {
         const QString config = FRoot.filePath(u"existing"_s);
         QVERIFY(QDir().mkpath(config + u"/Vendorname"_s));
-        QVERIFY(QFile::setPermissions(config + u"/Vendorname"_s, OwnerOnly | QFileDevice::ReadOther
-                                                                    | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(config + u"/Vendorname"_s,
+                                      OwnerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther));
         QFile marker(config + u"/Vendorname/keep.txt"_s);
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
         QCOMPARE(ResolveDataFolder(u"Vendorname"_s, u"HubKey"_s), config + u"/Vendorname/HubKey/"_s);
-        QCOMPARE(ModeOf(config + u"/Vendorname"_s), OwnerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QCOMPARE(ModeOf(config + u"/Vendorname"_s),
+                 OwnerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther);
         QVERIFY(QFile::exists(config + u"/Vendorname/keep.txt"_s));
     }
 

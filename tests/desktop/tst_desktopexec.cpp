@@ -8,7 +8,7 @@ class TDesktopExecTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void Quotes_data()
     {
         QTest::addColumn<QString>("argument");
@@ -40,11 +40,12 @@ private slots:
         QTest::addColumn<QString>("exec");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("bare words") << u"zevoro  /autorun"_s << true << QStringList{u"zevoro"_s, u"/autorun"_s};
-        QTest::newRow("quoted with blanks") << u"\"/opt/a b/z\" /autorun"_s << true
-                                            << QStringList{u"/opt/a b/z"_s, u"/autorun"_s};
-        QTest::newRow("escapes in quotes") << u"\"a\\\"b\\`c\\$d\\\\e\\x\""_s << true
-                                           << QStringList{u"a\"b`c$d\\e\\x"_s};
+        QTest::newRow("bare words") << u"zevoro  /autorun"_s << true
+                                    << QStringList{u"zevoro"_s, u"/autorun"_s};
+        QTest::newRow("quoted with blanks")
+            << u"\"/opt/a b/z\" /autorun"_s << true << QStringList{u"/opt/a b/z"_s, u"/autorun"_s};
+        QTest::newRow("escapes in quotes")
+            << u"\"a\\\"b\\`c\\$d\\\\e\\x\""_s << true << QStringList{u"a\"b`c$d\\e\\x"_s};
         QTest::newRow("percent") << u"\"100%%\" 5%%"_s << true << QStringList{u"100%"_s, u"5%"_s};
         QTest::newRow("empty quoted") << u"\"\" x"_s << true << QStringList{QString(), u"x"_s};
         QTest::newRow("quote left open") << u"\"/opt/a b/z /autorun"_s << false << QStringList();

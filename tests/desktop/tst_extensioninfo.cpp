@@ -5,7 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 const QString UserExts = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\"_s;
 constexpr auto HKCU = TRegistryRoot::CurrentUser;
 constexpr auto HKCR = TRegistryRoot::ClassesRoot;
@@ -15,7 +16,7 @@ class TExtensionInfoTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void ShellOpenCommandVerb()
     {
         TFakeRegistry reg;

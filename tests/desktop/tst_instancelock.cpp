@@ -45,7 +45,7 @@ class TInstanceLockTest : public QObject
         return other.readLine().trimmed();
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());

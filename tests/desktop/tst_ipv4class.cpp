@@ -8,7 +8,7 @@ class TIpv4ClassTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void Classifies_data()
     {
         QTest::addColumn<QString>("text");
@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("inner blank") << u"1 0.1.2.3"_s << 0;
         QTest::newRow("sign alone") << u"-.1.2.3"_s << 0;
         QTest::newRow("beyond 32 bits") << u"4294967306.1.2.3"_s << 0;
-        QTest::newRow("largest 32-bit") << u"2147483647.1.2.3"_s << 6; // low byte 255
+        QTest::newRow("largest 32-bit") << u"2147483647.1.2.3"_s << 6;   // low byte 255
         QTest::newRow("smallest 32-bit") << u"-2147483648.0.0.1"_s << 6; // low byte 0
         QTest::newRow("just beyond") << u"2147483648.1.2.3"_s << 0;
         QTest::newRow("long digit run") << u"1000000000000000000000000.1.2.3"_s << 0;

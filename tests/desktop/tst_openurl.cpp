@@ -11,10 +11,10 @@ class TUrlCatcher : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     QList<QUrl> Urls;
 
-public slots:
+  public slots:
     void Open(const QUrl &url) { Urls.append(url); }
 };
 
@@ -24,7 +24,7 @@ class TOpenUrlTest : public QObject
 
     TUrlCatcher FCatcher;
 
-private slots:
+  private slots:
     void initTestCase()
     {
         for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s, u"javascript"_s})
@@ -41,8 +41,8 @@ private slots:
     {
         QVERIFY(OpenUrl(u"https://example.test/page?x=1"_s));
         QVERIFY(OpenUrl(u"mailto:hub@example.test"_s));
-        QCOMPARE(FCatcher.Urls, (QList<QUrl>{QUrl(u"https://example.test/page?x=1"_s),
-                                             QUrl(u"mailto:hub@example.test"_s)}));
+        QCOMPARE(FCatcher.Urls,
+                 (QList<QUrl>{QUrl(u"https://example.test/page?x=1"_s), QUrl(u"mailto:hub@example.test"_s)}));
     }
 
     void RefusesEverythingElse()

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 const QString Url = u"http://example.test/page?a=1"_s;
 
 void Touch(const QString &path)
@@ -26,7 +27,7 @@ class TSplitCommandTest : public QObject
     QTemporaryDir FWindows;
     TFakeEnvironment FEnv;
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(FSystem.isValid() && FWindows.isValid());
@@ -76,11 +77,11 @@ private slots:
         QTest::newRow("upper-case .EXE")
             << u"C:\\WEB\\BROWSER.EXE %1"_s << Url << u"C:\\WEB\\BROWSER.EXE"_s << Url;
         QTest::newRow("environment reference expanded first")
-            << u"%ProgramFiles%\\Web\\browser.exe -url \"%1\""_s << Url << u"C:\\Program Files\\Web\\browser.exe"_s
-            << u"-url \""_s + Url + u"\""_s;
+            << u"%ProgramFiles%\\Web\\browser.exe -url \"%1\""_s << Url
+            << u"C:\\Program Files\\Web\\browser.exe"_s << u"-url \""_s + Url + u"\""_s;
         QTest::newRow("argument with | and % stays whole")
-            << u"\"C:\\Web\\browser.exe\" \"%1\" %*"_s << u"http://h/?q=a|b%20c|d"_s << u"C:\\Web\\browser.exe"_s
-            << u"\"http://h/?q=a|b%20c|d\""_s;
+            << u"\"C:\\Web\\browser.exe\" \"%1\" %*"_s << u"http://h/?q=a|b%20c|d"_s
+            << u"C:\\Web\\browser.exe"_s << u"\"http://h/?q=a|b%20c|d\""_s;
 
         // A bare program name is looked up in the system folder, then the Windows folder.
         QTest::newRow("bare name found in the system folder")

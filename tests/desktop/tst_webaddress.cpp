@@ -8,14 +8,15 @@ class TWebAddressTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void Accepts_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("url"); // empty: refused
-        QTest::newRow("http") << u"http://www.example.test/download"_s << u"http://www.example.test/download"_s;
-        QTest::newRow("https with query")
-            << u"https://example.test/contact?p=Ab+c/9=&q=x"_s << u"https://example.test/contact?p=Ab+c/9=&q=x"_s;
+        QTest::newRow("http") << u"http://www.example.test/download"_s
+                              << u"http://www.example.test/download"_s;
+        QTest::newRow("https with query") << u"https://example.test/contact?p=Ab+c/9=&q=x"_s
+                                          << u"https://example.test/contact?p=Ab+c/9=&q=x"_s;
         QTest::newRow("scheme in capitals") << u"HTTPS://example.test/"_s << u"https://example.test/"_s;
         QTest::newRow("mailto") << u"mailto:hub@example.test"_s << u"mailto:hub@example.test"_s;
 
