@@ -4,6 +4,7 @@
 #include "storage/clientstore.h"
 #include "storage/codec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -155,6 +156,8 @@ private slots:
     void savesAreCoalescedAndReachTheDisk();
     void handEditWhileRunningSurvives();
     void refusedWriteIsReportedOnceAndLosesNothing();
+    void unreadableFileIsNeverOverwritten();
+    void otherContentKeepsItsBytesAndLineEnds();
 
 private:
     QString Path() const { return FDir.filePath(u"clients.ini"_s); }
@@ -684,6 +687,44 @@ void TestClientStore::refusedWriteIsReportedOnceAndLosesNothing()
     TFileSizeLimit limit(64);
     table.UpdateClient(c);
     QTRY_COMPARE(failed.count(), 2);
+}
+
+void TestClientStore::unreadableFileIsNeverOverwritten()
+{
+    QVERIFY(QDir().mkpath(Path())); // something that cannot be read as a file
+    TClientTable table;
+    TClientStore store(Path(), &table);
+    store.LoadClients();
+    QCOMPARE(table.Count(), 0);
+    store.SaveClient(Sample(u"a"_s));
+    QVERIFY_THROWS_EXCEPTION(TIniWriteError, store.FlushNow());
+    QVERIFY(QFileInfo(Path()).isDir());
+    QVERIFY(QDir(Path()).removeRecursively());
+}
+
+void TestClientStore::otherContentKeepsItsBytesAndLineEnds()
+{
+    const QByteArray handMade = "; clients of the hub\r\n[Client1]\r\nName=" + Enc(u"a"_s) + "\r\nGroup=" + Enc(u"g"_s)
+                                + "\r\n  ; a remark\r\nPaketSize = 7 \r\n[Notes]\r\nX=\xff\xfe\r\n";
+    Put(Path(), handMade);
+    TClientTable table;
+    TClientStore store(Path(), &table);
+    store.LoadClients();
+    QCOMPARE(table.Count(), 1);
+    QCOMPARE(table.At(0)->PaketSize, 7);
+
+    store.SaveClient(Sample(u"b"_s));
+    store.FlushNow();
+    const QByteArray text = Contents(Path());
+    QVERIFY(text.startsWith(handMade)); // untouched sections keep their bytes
+    QVERIFY(text.mid(handMade.size()).startsWith("\r\n[Client2]\r\nName="));
+    QCOMPARE(text.count('\n'), text.count("\r\n")); // new lines take the file's line ends
+
+    TClientTable again;
+    TClientStore reread(Path(), &again);
+    reread.LoadClients();
+    QCOMPARE(again.Count(), 2);
+    QCOMPARE(again.At(1)->Name, u"b"_s);
 }
 
 QTEST_GUILESS_MAIN(TestClientStore)
