@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void PutU16(char *p, uint16_t v)
 {
@@ -33,7 +34,8 @@ int WriteDatagram(char *out, uint16_t packetId, uint16_t fun, const char *data, 
 QByteArray EncodeDatagram(uint16_t packetId, uint16_t fun, const QByteArray &data)
 {
     QByteArray out(DatagramHeaderSize + std::min<qsizetype>(data.size(), MaxDatagramData), Qt::Uninitialized);
-    WriteDatagram(out.data(), packetId, fun, data.constData(), int(std::min<qsizetype>(data.size(), MaxDatagramData)));
+    WriteDatagram(out.data(), packetId, fun, data.constData(),
+                  int(std::min<qsizetype>(data.size(), MaxDatagramData)));
     return out;
 }
 

@@ -21,7 +21,7 @@ class TForwarder : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     // Pending datagrams beyond this drop the oldest (counted by Dropped()).
     static constexpr int MaxPending = 10000;
     // Sends per event-loop turn, so a long queue does not hold up everything else.
@@ -39,7 +39,7 @@ public:
     int Pending() const { return int(FQueue.size()); }
     quint64 Dropped() const { return FDropped; }
 
-private:
+  private:
     void Post();
     void SendPending();
 

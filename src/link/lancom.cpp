@@ -12,7 +12,8 @@
 #include <sys/socket.h>
 #endif
 
-namespace {
+namespace
+{
 
 // Room for the largest UDP datagram, so the kernel never truncates one for us.
 constexpr qint64 RecvScratchSize = 65536;

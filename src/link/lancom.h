@@ -32,7 +32,7 @@ class cLANcom : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     explicit cLANcom(QObject *parent = nullptr);
     explicit cLANcom(TLocalAddressSource AddressSource, QObject *parent = nullptr);
     ~cLANcom() override;
@@ -64,7 +64,7 @@ public:
     QString SendPort;   // destination UDP port, decimal
     QString RecvPort;   // UDP port datagrams are received on, decimal
 
-private:
+  private:
     enum class TResolve { None, Pending, Done, Failed };
 
     bool FindLocalAddresses();

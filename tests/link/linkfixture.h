@@ -27,7 +27,8 @@ inline TLocalAddressSource FixedAddresses(const QStringList &list)
 // to destPort (none when 0), and records every arrival into *arrivals.
 inline std::unique_ptr<cLANcom> LoopbackLink(QList<TArrival> *arrivals, uint16_t destPort = 0)
 {
-    auto link = std::make_unique<cLANcom>(FixedAddresses({QStringLiteral("127.0.0.1"), QStringLiteral("192.0.2.1")}));
+    auto link =
+        std::make_unique<cLANcom>(FixedAddresses({QStringLiteral("127.0.0.1"), QStringLiteral("192.0.2.1")}));
     link->InterfAddr = QStringLiteral("127.0.0.1");
     link->RecvPort = QStringLiteral("0");
     if (destPort != 0) {

@@ -6,7 +6,7 @@ class TestDatagram : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void EncodeLayout();
     void EncodeCutsAtFrameSize();
     void ReceiveRule_data();

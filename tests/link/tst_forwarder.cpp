@@ -11,7 +11,7 @@ class TestForwarder : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void BurstReachesDestinationOnceInOrder();
     void FramedAnewAndDeferred();
     void TwoHandOversBeforeTheSend();
@@ -21,7 +21,8 @@ private slots:
     void BoundedDropsOldest();
 };
 
-namespace {
+namespace
+{
 
 struct TRawDatagram {
     uint16_t PacketId = 0;
@@ -75,8 +76,8 @@ void TestForwarder::BurstReachesDestinationOnceInOrder()
     constexpr int Count = 1000;
     QUdpSocket sender;
     for (int i = 0; i < Count; ++i)
-        sender.writeDatagram(Frame(7, uint16_t(i), "report " + QByteArray::number(i)), QHostAddress::LocalHost,
-                             link->ReceivePort());
+        sender.writeDatagram(Frame(7, uint16_t(i), "report " + QByteArray::number(i)),
+                             QHostAddress::LocalHost, link->ReceivePort());
     QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), Count, 10000);
     QTest::qWait(100); // anything sent twice would turn up now
     QCOMPARE(handedOver, Count);

@@ -14,7 +14,7 @@ class TestLANcom : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void StartFindsLocalAddresses_data();
     void StartFindsLocalAddresses();
     void StartsOnlyOnce();
@@ -146,12 +146,14 @@ void TestLANcom::ReceiveRule_data()
     QTest::newRow("10 bytes, empty data") << Frame(3, 7, 0, {}) << true << QByteArray();
     QTest::newRow("9 bytes") << Frame(3, 7, 0, {}).left(9) << false << QByteArray();
     QTest::newRow("0 bytes") << QByteArray() << false << QByteArray();
-    QTest::newRow("wrong magic") << QByteArray("ABCD") + Frame(3, 7, 2, "xy").mid(4) << true << QByteArray("xy");
+    QTest::newRow("wrong magic") << QByteArray("ABCD") + Frame(3, 7, 2, "xy").mid(4) << true
+                                 << QByteArray("xy");
     QTest::newRow("beyond data length") << Frame(3, 7, 2, "xyz") << true << QByteArray("xy");
     QTest::newRow("lying length") << Frame(3, 7, 900, "xyz") << false << QByteArray();
     QTest::newRow("1024 bytes") << Frame(3, 7, 1014, QByteArray(1014, 'a')) << true << QByteArray(1014, 'a');
     QTest::newRow("1025 bytes") << Frame(3, 7, 1014, QByteArray(1015, 'a')) << false << QByteArray();
-    QTest::newRow("1025 bytes, short length") << Frame(3, 7, 4, QByteArray(1015, 'a')) << false << QByteArray();
+    QTest::newRow("1025 bytes, short length")
+        << Frame(3, 7, 4, QByteArray(1015, 'a')) << false << QByteArray();
     QTest::newRow("65507 bytes") << Frame(3, 7, 4, QByteArray(65497, 'a')) << false << QByteArray();
 }
 
@@ -187,7 +189,8 @@ void TestLANcom::DrainsEveryPendingDatagram()
     QUdpSocket sender;
     // All of them wait in the kernel before the link gets one notification.
     for (int i = 0; i < 500; ++i)
-        SendRaw(sender, Frame(uint16_t(i + 1), uint16_t(i), 4, QByteArray::number(1000 + i)), link->ReceivePort());
+        SendRaw(sender, Frame(uint16_t(i + 1), uint16_t(i), 4, QByteArray::number(1000 + i)),
+                link->ReceivePort());
     QTRY_COMPARE(arrivals.size(), 500);
     for (int i = 0; i < 500; ++i) {
         QCOMPARE(arrivals[i].Fun, uint16_t(i));
@@ -206,8 +209,9 @@ void TestLANcom::RandomDatagrams()
     for (int i = 0; i < 300; ++i) {
         // Lengths around the limits more often than anywhere else.
         const int pick = int(random.bounded(4));
-        const int length = pick == 0 ? int(random.bounded(65508)) : pick == 1 ? int(random.bounded(12))
-                                                               : 1000 + int(random.bounded(40));
+        const int length = pick == 0   ? int(random.bounded(65508))
+                           : pick == 1 ? int(random.bounded(12))
+                                       : 1000 + int(random.bounded(40));
         QByteArray bytes(length, Qt::Uninitialized);
         for (char &c : bytes)
             c = char(random.bounded(256));
