@@ -11,7 +11,7 @@
 TInstanceLock::TInstanceLock(const QString &folder, const QString &name)
 {
     if (!name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..")
-        FPath = folder + name + QStringLiteral(".lock");
+        FPath = folder + name; // the instance name is the lock file's name
 }
 
 TInstanceLock::~TInstanceLock()

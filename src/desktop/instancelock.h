@@ -3,7 +3,7 @@
 #include <QString>
 
 // Keeps a second copy of the hub from running: an exclusive flock on a file
-// named after the instance name in the data folder. The system drops the lock
+// named by the instance name in the data folder. The system drops the lock
 // when the process ends in any way, so a copy that was killed never blocks
 // the next start. The file itself stays; only the lock on it counts.
 class TInstanceLock

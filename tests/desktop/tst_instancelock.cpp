@@ -37,7 +37,7 @@ class TInstanceLockTest : public QObject
     QString FFolder;
 
     // Starts the other copy and returns what its lock attempt gave.
-    QByteArray StartOther(QProcess &other, const QString &name = u"HubInstance"_s)
+    QByteArray StartOther(QProcess &other, const QString &name = u"HubInstance.lock"_s)
     {
         other.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, FFolder, name});
         if (!other.waitForStarted(10000) || !other.waitForReadyRead(10000))
@@ -54,7 +54,7 @@ class TInstanceLockTest : public QObject
 
     void SecondCopyIsRefused()
     {
-        TInstanceLock lock(FFolder, u"HubInstance"_s);
+        TInstanceLock lock(FFolder, u"HubInstance.lock"_s);
         QCOMPARE(lock.TryLock(), TInstanceLock::Locked);
         QVERIFY(lock.IsLocked());
         QCOMPARE(lock.FilePath(), FFolder + u"HubInstance.lock"_s);
@@ -86,7 +86,7 @@ class TInstanceLockTest : public QObject
     {
         QProcess holder;
         QCOMPARE(StartOther(holder), QByteArray("Locked"));
-        TInstanceLock lock(FFolder, u"HubInstance"_s);
+        TInstanceLock lock(FFolder, u"HubInstance.lock"_s);
         QCOMPARE(lock.TryLock(), TInstanceLock::AlreadyRunning);
 
         holder.kill(); // SIGKILL: no chance to clean up
@@ -111,7 +111,7 @@ class TInstanceLockTest : public QObject
     {
         QCOMPARE(TInstanceLock(FFolder, QString()).TryLock(), TInstanceLock::Error);
         QCOMPARE(TInstanceLock(FFolder, u"a/b"_s).TryLock(), TInstanceLock::Error);
-        QCOMPARE(TInstanceLock(FFolder + u"missing/"_s, u"HubInstance"_s).TryLock(), TInstanceLock::Error);
+        QCOMPARE(TInstanceLock(FFolder + u"missing/"_s, u"HubInstance.lock"_s).TryLock(), TInstanceLock::Error);
     }
 };
 
