@@ -313,7 +313,8 @@ void TClientListModel::EmitRowChanged(const TRow *row, const QList<int> &roles)
 
 void TClientListModel::TickIcons()
 {
-    const QList<int> roles{StatusIconRole};
+    // One signal per group, over the rows that changed in it.
+    std::vector<std::pair<int, int>> changed(FGroups.size(), {-1, -1});
     for (auto &[record, row] : FRows) {
         int icon = row->Icon;
         if (record->Alive == 1)
@@ -322,20 +323,35 @@ void TClientListModel::TickIcons()
             icon = IconSettled;
         if (icon != row->Icon) {
             row->Icon = icon;
-            emit dataChanged(createIndex(row->Pos, 0, row->Group), createIndex(row->Pos, 0, row->Group), roles);
+            auto &[first, last] = changed[size_t(row->Group->Index)];
+            first = first < 0 ? row->Pos : std::min(first, row->Pos);
+            last = std::max(last, row->Pos);
         }
     }
+    EmitRanges(changed, StatusIconRole);
 }
 
 void TClientListModel::RefreshStatusImages()
 {
-    const QList<int> roles{BallRole};
+    std::vector<std::pair<int, int>> changed(FGroups.size(), {-1, -1});
     for (auto &[record, row] : FRows) {
         const int ball = FStatus ? FStatus(record) : -1;
         if (ball != row->Ball) {
             row->Ball = ball;
-            emit dataChanged(createIndex(row->Pos, 0, row->Group), createIndex(row->Pos, 0, row->Group), roles);
+            auto &[first, last] = changed[size_t(row->Group->Index)];
+            first = first < 0 ? row->Pos : std::min(first, row->Pos);
+            last = std::max(last, row->Pos);
         }
+    }
+    EmitRanges(changed, BallRole);
+}
+
+void TClientListModel::EmitRanges(const std::vector<std::pair<int, int>> &ranges, int role)
+{
+    for (size_t g = 0; g < ranges.size(); ++g) {
+        const auto [first, last] = ranges[g];
+        if (first >= 0)
+            emit dataChanged(createIndex(first, 0, FGroups[g].get()), createIndex(last, 0, FGroups[g].get()), {role});
     }
 }
 

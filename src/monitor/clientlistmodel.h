@@ -79,7 +79,7 @@ public:
     static int IconForAlive(int alive);
 
     // Display tick: on-line rows show the on-line icon, settled rows the
-    // settled icon; only changed rows are signalled.
+    // settled icon; signalled once per group over the rows that changed.
     void TickIcons();
     // Every row's ball evaluated again.
     void RefreshStatusImages();
@@ -133,6 +133,8 @@ private:
     void Renumber(TGroup *group, int from);
     void SortAll();
     void EmitRowChanged(const TRow *row, const QList<int> &roles = {});
+    // dataChanged for each group's (first, last) row range; -1 marks none.
+    void EmitRanges(const std::vector<std::pair<int, int>> &ranges, int role);
 
     QPointer<TClientTable> FTable;
     TStatusFunction FStatus;

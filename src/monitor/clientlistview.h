@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QItemSelection>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
+class QAbstractItemView;
+class QAction;
+class QMenu;
 class THub;
+class TClientFlowView;
+class TClientItemDelegate;
 class TClientListModel;
+class TClientTreeView;
+class TFlatGroupModel;
 struct TClient;
 
 // The client list of the main window: one row per client of the hub's table,
@@ -48,6 +58,20 @@ public:
     // The popup menu's commands, also reachable for tests.
     void DeleteClientBtClick();
     void PacketSizeBtClick();
+    // Before the popup menu opens: the delete item's caption by the number of
+    // selected rows, hidden when none is selected.
+    void PopupMenuPopup();
+    QMenu *PopupMenu() const { return FPopupMenu; }
+    QAction *DeleteClientBt() const { return FDeleteClientBt; }
+    QAction *PacketSizeBt() const { return FPacketSizeBt; }
+
+    // Number of selected client rows.
+    int SelectedCount() const;
+    // The view of the present style, and the two views behind the styles.
+    QAbstractItemView *ActiveView() const;
+    TClientTreeView *ReportView() const { return FReport; }
+    TClientFlowView *FlowView() const { return FFlow; }
+    TFlatGroupModel *FlatModel() const { return FFlat; }
 
 signals:
     // The number of rows changed (ClientsLabel).
@@ -55,4 +79,41 @@ signals:
     // The details view should show this client again (null: clear it).
     // Rebuilds requested by many reports in one event-loop turn are coalesced.
     void DetailsChanged(const TClient *client);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    enum class TDetails { None, Show, Clear };
+
+    // The hub creates its table while it initialises; rows follow whichever
+    // table it holds when the view is next used.
+    void EnsureAttached();
+    void OnSelectionChanged(QAbstractItemView *view, const QItemSelection &selected,
+                            const QItemSelection &deselected);
+    void RequestDetails(TDetails what);
+    void EmitDetails();
+    void GroupsAdded(int first, int last);
+    void HeaderClicked(const QModelIndex &index);
+    void CopySelection(QAbstractItemView *from, QAbstractItemView *to);
+    // Selected client rows of the active view as indexes of the list model.
+    QModelIndexList SelectedSourceRows() const;
+    void ShowPopup(QAbstractItemView *view, const QPoint &pos);
+    void Inform(const QString &text);
+
+    THub *FHub;
+    TClientListModel *FModel;
+    TFlatGroupModel *FFlat;
+    TClientTreeView *FReport;
+    TClientFlowView *FFlow;
+    TClientItemDelegate *FReportDelegate;
+    TClientItemDelegate *FFlowDelegate;
+    QMenu *FPopupMenu;
+    QAction *FDeleteClientBt;
+    QAction *FPacketSizeBt;
+    int FStyle = 3;
+    bool FCopyingSelection = false;
+    TDetails FDetails = TDetails::None;
+    QTimer FDetailsTimer;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "monitor/detailslines.h"
+
 #include <QWidget>
 
+class QStandardItemModel;
+class QTreeView;
 struct TClient;
 struct TThresholds;
 
@@ -20,4 +24,12 @@ public:
     void ShowClientDetails(const TClient *client, const TThresholds &thresholds);
     void ClearClientDetails();
     int LineCount() const;
+    // The lines now shown, in order.
+    const QList<TDetailLine> &Lines() const { return FLines; }
+    QTreeView *View() const { return FView; }
+
+private:
+    QTreeView *FView;
+    QStandardItemModel *FModel;
+    QList<TDetailLine> FLines;
 };

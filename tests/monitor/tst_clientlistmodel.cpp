@@ -299,7 +299,10 @@ private slots:
         FModel->RefreshStatusImages();
         QCOMPARE(BallOf(r), int(StatusHigh));
         QCOMPARE(BallOf(bare), int(StatusNoData));
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 1); // both rows of the group in one signal
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 0);
+        QCOMPARE(changed[0][1].value<QModelIndex>().row(), 1);
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{TClientListModel::BallRole});
         FThresholds.MemoryHTrack = 96;
         FTable->UpdateClient(busy); // a report evaluates its row again
         QCOMPARE(BallOf(r), int(StatusMedium));
