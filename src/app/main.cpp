@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/gui.h"
 #include "app/headless.h"
 #include "app/version.h"
 
@@ -44,7 +45,9 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return ListClients(cl);
     }
-    if (!cl.Headless && !HasDisplay())
+    if (!cl.Headless && HasDisplay())
+        return RunGui(argc, argv, cl);
+    if (!cl.Headless)
         Print(stderr, QStringLiteral("zevoro: no display found, running headless\n"));
     QCoreApplication app(argc, argv);
     return RunHeadless(cl);

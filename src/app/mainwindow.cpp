@@ -91,6 +91,8 @@ TMainForm::TMainForm(THub *hub, const TMainFormOptions &options, QWidget *parent
 
     BuildPanels();
     ConnectControls();
+    // The stored clients were loaded before the counter was connected.
+    FTopBar->ClientsLabel->setText(QString::number(FClientListView->RowCount()));
     FLedTimer->start();
 }
 

@@ -2,6 +2,7 @@
 #include "app/floatingpanel.h"
 #include "app/messages.h"
 #include "formfixture.h"
+#include "link/datagram.h"
 #include "link/lancom.h"
 #include "monitor/lamp.h"
 #include "storage/builtintexts.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <QUdpSocket>
 
 class TestMainWindow : public QObject
 {
@@ -392,6 +394,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lamp->IsOn(), 2500);
         QTest::qWait(1200);
         QVERIFY(!lamp->IsOn());
+    }
+
+    void countersFollowTheClients()
+    {
+        ShownForm();
+        StartSystem();
+        QUdpSocket sender;
+        const QByteArray report = "CN=" + QByteArray(reinterpret_cast<const char *>(u"pc-01"), 10) + ";";
+        sender.writeDatagram(EncodeDatagram(1, 0, report), QHostAddress::LocalHost, F->Hub->LANcom()->ReceivePort());
+        QTRY_COMPARE(F->Child<QLabel>("ClientsLabel")->text(), u"1"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(F->Child<QLabel>("OnlineLabel")->text(), u"1"_qs, 2500);
+        F->Form->EndSession();
+
+        // Restored at the next start: counted, but timed out, so none on-line.
+        ShownForm();
+        QCOMPARE(F->Child<QLabel>("ClientsLabel")->text(), u"1"_qs);
+        QTest::qWait(1200);
+        QCOMPARE(F->Child<QLabel>("OnlineLabel")->text(), u"0"_qs);
     }
 
     void aboutBoxIsModal()
