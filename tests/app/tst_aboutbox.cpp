@@ -34,7 +34,8 @@ private slots:
         QCOMPARE(box.font().pixelSize(), 11);
         QCOMPARE(Child<QWidget>(&box, "IconImage")->geometry(), QRect(13, 15, 128, 128));
         QVERIFY(!Child<QLabel>(&box, "IconImage")->pixmap().isNull());
-        QCOMPARE(Child<QWidget>(&box, "PelkImage")->geometry(), QRect(354, 6, 48, 30));
+        QCOMPARE(Child<QWidget>(&box, "PelkImage")->geometry(), QRect(352, 6, 48, 30));
+        QVERIFY(box.rect().contains(Child<QWidget>(&box, "PelkImage")->geometry()));
         QCOMPARE(Child<QWidget>(&box, "BakPanel")->geometry(), QRect(150, 60, 250, 110));
         QCOMPARE(Child<QWidget>(&box, "HomeBt")->geometry(), QRect(25, 79, 90, 25));
         QCOMPARE(Child<QWidget>(&box, "ContactBt")->geometry(), QRect(135, 79, 90, 25));
