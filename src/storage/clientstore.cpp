@@ -296,6 +296,8 @@ void TClientStore::WritePending()
     FTimer.stop();
     if (FPending.empty() && !FDirty)
         return;
+    if (FUnreadable)
+        RecoverUnreadable();
     ReloadIfChanged();
     for (const TClient &c : FPending)
         ApplySave(c);
@@ -305,6 +307,21 @@ void TClientStore::WritePending()
     WriteFileAtomic(FPath, Serialize());
     FIdentity = DiskIdentity();
     FDirty = false;
+}
+
+// The file could not be read at the last attempt. Look again: once it can be
+// read (or is gone), it is read anew and every client of the table is written
+// into it, so neither what the hub holds nor what the file holds is lost.
+void TClientStore::RecoverUnreadable()
+{
+    ReadFile();
+    IndexFrom();
+    if (FUnreadable)
+        throw TIniWriteError(FPath);
+    ReleasePending();
+    if (FTable)
+        for (int i = 0; i < FTable->Count(); ++i)
+            ApplySave(*FTable->At(i));
 }
 
 // Re-reads the file when it changed on disk, unless the hub holds changes of
