@@ -448,4 +448,6 @@ void TClientListView::showEvent(QShowEvent *event)
 {
     EnsureAttached();
     QWidget::showEvent(event);
+    // Rows loaded before anyone listened: the count is told again when shown.
+    emit ClientCountChanged(RowCount());
 }

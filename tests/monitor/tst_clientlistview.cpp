@@ -245,6 +245,12 @@ private slots:
         QCOMPARE(v.Model()->index(0, 0, group).data(TClientListModel::StatusIconRole).toInt(),
                  int(TClientListModel::IconTimedOut));
         QCOMPARE(v.Tick(), 0);
+        // The count is told again when the list is shown, for whoever connected late.
+        count.clear();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(count.last().at(0).toInt(), 3);
     }
 
     void tickSettlesOnTheSecondTick()
