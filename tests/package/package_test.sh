@@ -130,6 +130,9 @@ install)
         ./usr/lib/systemd/user/zevoro-report.service
         ./usr/share/doc/zevoro/copyright
         ./usr/share/doc/zevoro/examples/zevoro-report.conf
+        ./usr/share/doc/zevoro/docs/configuration.md
+        ./usr/share/doc/zevoro/docs/report-format.md
+        ./usr/share/doc/zevoro/docs/service.md
     )
     for size in 16 22 24 32 48 64 128 256; do
         expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/zevoro.png")
@@ -235,6 +238,13 @@ install)
             [ -z "$warnings" ] || fail "$page.1: $warnings"
         done
     fi
+    # The files the manual pages send the reader to are in the package.
+    for page in zevoro zevoro-report; do
+        for ref in $(zcat "$root/usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' |
+            grep -o '/usr/share/doc/zevoro/[A-Za-z0-9/._-]*[A-Za-z0-9]' | sort -u); do
+            [ -e "$root$ref" ] || fail "$page.1 names $ref, which the package lacks"
+        done
+    done
     # The desktop files pass their validators where those are installed.
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$root/usr/share/applications/zevoro.desktop" || fail "zevoro.desktop is not valid"
