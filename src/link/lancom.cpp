@@ -1,27 +1,19 @@
 #include "link/lancom.h"
 
+#include "link/udpreceiver.h"
+
 #include <QHostInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QUdpSocket>
-#include <QVariant>
-
-#include <cstring>
-
-#ifdef Q_OS_LINUX
-#include <sys/socket.h>
-#endif
 
 namespace
 {
 
-// Room for the largest UDP datagram, so the kernel never truncates one for us.
-constexpr qint64 RecvScratchSize = 65536;
-// Receive buffer asked of the kernel, so that bursts wait there instead of being lost.
-constexpr int RecvSocketBuffer = 8 * 1024 * 1024;
 // Under a flood the handler yields now and then so timers and the window keep
 // running; the socket notifies again at once while datagrams are pending.
-constexpr int MaxReadsPerNotification = 100000;
+constexpr int MaxReadsPerNotification = 8192;
 // Datagrams waiting for the forward host's name to be looked up.
 constexpr size_t MaxAwaitingLookup = 10000;
 // A failed name lookup is tried again after this long.
@@ -35,17 +27,6 @@ bool ParsePort(const QString &text, uint16_t *port)
         return false;
     *port = uint16_t(value);
     return true;
-}
-
-void EnlargeReceiveBuffer(QUdpSocket *socket)
-{
-#ifdef SO_RCVBUFFORCE
-    // Beyond net.core.rmem_max, where the process may (CAP_NET_ADMIN).
-    const int size = RecvSocketBuffer;
-    if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) == 0)
-        return;
-#endif
-    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(RecvSocketBuffer));
 }
 
 } // namespace
@@ -62,21 +43,32 @@ cLANcom::~cLANcom()
     // Receiver first, then sender; no handler runs once teardown begins.
     if (FLookupId >= 0)
         QHostInfo::abortHostLookup(FLookupId);
-    for (QUdpSocket *socket : {FWSocketRecv, FWSocketSend}) {
-        if (!socket)
-            continue;
-        socket->disconnect(this);
-        if (socket == FWSocketRecv && FReading) {
-            // Destroyed from inside the receive event: the socket is still in
-            // its own notification, so it goes when the event loop regains control.
-            socket->setParent(nullptr);
-            socket->deleteLater();
-            continue;
-        }
-        socket->close();
-        delete socket;
+    DropReceiver();
+    if (FWSocketSend) {
+        FWSocketSend->disconnect(this);
+        FWSocketSend->close();
+        delete FWSocketSend;
+        FWSocketSend = nullptr;
     }
-    FWSocketRecv = FWSocketSend = nullptr;
+}
+
+// Closes the receiving socket at once. Its notifier may be the one whose
+// notification is running (the link destroyed from inside the receive
+// event): it is switched off now and released when the event loop regains control.
+void cLANcom::DropReceiver()
+{
+    if (FRecvNotifier) {
+        FRecvNotifier->setEnabled(false);
+        FRecvNotifier->disconnect(this);
+        if (FReading) {
+            FRecvNotifier->setParent(nullptr);
+            FRecvNotifier->deleteLater();
+        } else {
+            delete FRecvNotifier;
+        }
+        FRecvNotifier = nullptr;
+    }
+    FWSocketRecv.reset();
 }
 
 int cLANcom::Start(bool IncludeReceiver)
@@ -124,63 +116,63 @@ bool cLANcom::SetUpReceiver()
 {
     if (FWSocketRecv)
         return false;
-    FWSocketRecv = new QUdpSocket(this);
+    FWSocketRecv = std::make_unique<TUdpReceiver>();
     if (InterfAddr.isEmpty() || !FLocalIps || FLocalIps->isEmpty())
         return false;
     uint16_t port = 0;
     if (!ParsePort(RecvPort, &port))
         return false;
-    // Default binding: no address sharing, so a port held by another program fails here.
-    if (!FWSocketRecv->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DefaultForPlatform))
+    // No address sharing, so a port held by another program fails here.
+    if (!FWSocketRecv->Bind(port))
         return false;
-    EnlargeReceiveBuffer(FWSocketRecv);
-    FRecvBuf.reset(new char[RecvScratchSize]);
-    connect(FWSocketRecv, &QUdpSocket::readyRead, this, &cLANcom::ReadPending);
+    FRecvNotifier = new QSocketNotifier(qintptr(FWSocketRecv->Descriptor()), QSocketNotifier::Read, this);
+    connect(FRecvNotifier, &QSocketNotifier::activated, this, &cLANcom::ReadPending);
     return true;
 }
 
 uint16_t cLANcom::ReceivePort() const
 {
-    return FWSocketRecv ? FWSocketRecv->localPort() : 0;
+    return FWSocketRecv ? FWSocketRecv->LocalPort() : 0;
 }
 
 void cLANcom::ReadPending()
 {
-    QUdpSocket *const socket = FWSocketRecv;
     const QPointer<cLANcom> alive(this);
     const bool outer = !FReading;
     FReading = true;
-    ReadDatagrams(socket, alive);
+    ReadDatagrams(alive);
     if (alive && outer)
         FReading = false;
 }
 
-void cLANcom::ReadDatagrams(QUdpSocket *socket, const QPointer<cLANcom> &alive)
+// Reads what waits in batches and hands each datagram whole to the receive
+// event before the next. The notifier reports again while anything is left.
+void cLANcom::ReadDatagrams(const QPointer<cLANcom> &alive)
 {
-    for (int reads = 0; reads < MaxReadsPerNotification && socket->hasPendingDatagrams(); ++reads) {
-        const qint64 length = socket->readDatagram(FRecvBuf.get(), RecvScratchSize, &FFrom, nullptr);
-        if (length < 0)
-            break;
-        TReceivedDatagram datagram;
-        if (!ReadReceivedDatagram(FRecvBuf.get(), length, &datagram))
-            continue;
-        FLastRcvdPid = datagram.PacketId;
-        if (!FOnDataReceived)
-            continue;
-        // Reports come from few senders: reuse the text of the last one.
-        bool isIPv4 = false;
-        const quint32 from = FFrom.toIPv4Address(&isIPv4);
-        if (!isIPv4) {
-            FLastFromIp = FFrom.toString();
-            FLastFromIPv4 = 0;
-        } else if (from != FLastFromIPv4 || FLastFromIp.isEmpty()) {
-            FLastFromIp = FFrom.toString();
-            FLastFromIPv4 = from;
-        }
-        FOnDataReceived(datagram.Fun, QByteArray(datagram.Data, datagram.DataLength), FLastFromIp);
-        // The handler may have destroyed the link.
-        if (!alive || FWSocketRecv != socket)
+    TUdpReceiver *const receiver = FWSocketRecv.get();
+    for (int reads = 0; reads < MaxReadsPerNotification;) {
+        const int count = receiver->ReadBatch();
+        if (count <= 0)
             return;
+        reads += count;
+        for (int i = 0; i < count; ++i) {
+            TReceivedDatagram datagram;
+            if (!ReadReceivedDatagram(receiver->Bytes(i), receiver->Length(i), &datagram))
+                continue;
+            FLastRcvdPid = datagram.PacketId;
+            if (!FOnDataReceived)
+                continue;
+            const quint32 from = receiver->FromIPv4(i);
+            if (from != FLastFromIPv4 || FLastFromIp.isEmpty()) {
+                FLastFromIPv4 = from;
+                // 0.0.0.0 is no sender: its text stays empty, and the hub drops it.
+                FLastFromIp = from == 0 ? QString() : QHostAddress(from).toString();
+            }
+            FOnDataReceived(datagram.Fun, QByteArray(datagram.Data, datagram.DataLength), FLastFromIp);
+            // The handler may have destroyed the link.
+            if (!alive || FWSocketRecv.get() != receiver)
+                return;
+        }
     }
 }
 

@@ -16,7 +16,9 @@
 #include <optional>
 
 class QHostInfo;
+class QSocketNotifier;
 class QUdpSocket;
+class TUdpReceiver;
 
 // Receive event: function code, the datagram's data (the callee's own copy)
 // and the sender's IPv4 address as dotted-decimal text.
@@ -71,7 +73,8 @@ class cLANcom : public QObject
     bool SetUpSender();
     bool SetUpReceiver();
     void ReadPending();
-    void ReadDatagrams(QUdpSocket *socket, const QPointer<cLANcom> &alive);
+    void ReadDatagrams(const QPointer<cLANcom> &alive);
+    void DropReceiver();
     uint16_t DrawPacketId();
     bool BindSender();
     bool ResolveDestination();
@@ -82,7 +85,9 @@ class cLANcom : public QObject
 
     TLocalAddressSource FAddressSource;
     std::optional<QStringList> FLocalIps;
-    QUdpSocket *FWSocketRecv = nullptr;
+    // The receiving socket (WSocketRecv): our own, read in batches.
+    std::unique_ptr<TUdpReceiver> FWSocketRecv;
+    QSocketNotifier *FRecvNotifier = nullptr;
     QUdpSocket *FWSocketSend = nullptr;
     bool FStarted = false;
     bool FSendBound = false;
@@ -92,10 +97,7 @@ class cLANcom : public QObject
     TDataReceived FOnDataReceived;
     TDataSent FOnDataSent;
 
-    // Receive scratch: big enough for any UDP datagram, so an oversize one is
-    // read whole and dropped instead of being truncated to look valid.
-    std::unique_ptr<char[]> FRecvBuf;
-    QHostAddress FFrom;
+    // Reports come from few senders: the text of the last one is reused.
     quint32 FLastFromIPv4 = 0;
     QString FLastFromIp;
 
