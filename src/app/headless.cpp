@@ -66,6 +66,9 @@ int RunHeadless(const TCommandLine &commandLine)
         hub.Close();
         return 1;
     }
+    if (!hub.BadSenderEntry().isEmpty())
+        PrintErr(QStringLiteral("AllowedSenders: \"%1\" is not an IPv4 address or range; only the valid entries are accepted")
+                     .arg(hub.BadSenderEntry()));
     PrintErr(QStringLiteral("receiving on UDP port %1, data folder %2, %3 clients stored")
                  .arg(hub.LANcom()->ReceivePort())
                  .arg(folder.isEmpty() ? QStringLiteral(".") : folder)

@@ -55,7 +55,7 @@ void THub::Initialise(const QString &dataFolder, bool autorun, int defaultLeft, 
     LoadedVersion = Fields.Version;
     WarningSeconds = LoadedSeconds(Fields.Warningtime, DefaultWarningMinutes);
     TimeoutSeconds = LoadedSeconds(Fields.Timeout, DefaultTimeoutMinutes);
-    FSenders->SetRules(Fields.AllowedSenders);
+    ApplySenderRules();
 
     Thresholds = LoadMonitorSettings(*FMonitorIni);
 
@@ -104,7 +104,7 @@ bool THub::SaveSettings()
         emit WriteFailed(error);
         return false;
     }
-    FSenders->SetRules(Fields.AllowedSenders);
+    ApplySenderRules();
     return true;
 }
 
@@ -212,11 +212,24 @@ int THub::StartLink(bool start)
     }
 }
 
+void THub::ApplySenderRules()
+{
+    FBadSender.clear();
+    FSenders->SetRules(Fields.AllowedSenders, &FBadSender);
+    FLastSender.clear();
+}
+
 void THub::DataReceived(uint16_t Fun, const QByteArray &Data, const QString &FromIp)
 {
-    if (!FSenders->Accepts(FromIp)) {
-        ++FRefused;
-        return;
+    if (!FSenders->AcceptsAll()) {
+        if (FromIp.isEmpty() || FromIp != FLastSender) {
+            FLastSender = FromIp;
+            FLastSenderAccepted = FSenders->Accepts(FromIp);
+        }
+        if (!FLastSenderAccepted) {
+            ++FRefused;
+            return;
+        }
     }
     ++FReceived;
     TForwardHandOver forward;

@@ -124,6 +124,9 @@ public:
 
     quint64 DatagramsReceived() const { return FReceived; }
     quint64 DatagramsRefused() const { return FRefused; }
+    // The first entry of "AllowedSenders" that is no IPv4 address or range
+    // (empty when all are good). Such a list accepts only its good entries.
+    QString BadSenderEntry() const { return FBadSender; }
 
     static QString StartResultMessage(int result);
     static QString MissingFieldMessage(TMissingField field);
@@ -137,6 +140,7 @@ signals:
 
 private:
     void DataReceived(uint16_t Fun, const QByteArray &Data, const QString &FromIp);
+    void ApplySenderRules();
     void FlushStore();
 
     QString FDataFolder;
@@ -152,4 +156,8 @@ private:
     bool FLANstarted = false;
     quint64 FReceived = 0;
     quint64 FRefused = 0;
+    QString FBadSender;
+    // The filter's answer for the last sender: reports come from few senders.
+    QString FLastSender;
+    bool FLastSenderAccepted = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 bool ParseIPv4(QStringView text, uint32_t *address)
 {
     uint32_t result = 0;
@@ -33,6 +35,7 @@ bool ParseIPv4(QStringView text, uint32_t *address)
 bool TSenderFilter::SetRules(const QString &list, QString *badEntry)
 {
     std::vector<TRange> ranges;
+    bool allGood = true;
     for (const QString &raw : list.split(u',', Qt::SkipEmptyParts)) {
         const QString entry = raw.trimmed();
         if (entry.isEmpty())
@@ -43,24 +46,28 @@ bool TSenderFilter::SetRules(const QString &list, QString *badEntry)
         bool ok = ParseIPv4(QStringView(entry).left(slash < 0 ? entry.size() : slash), &address);
         if (ok && slash >= 0) {
             const QStringView prefix = QStringView(entry).mid(slash + 1);
-            bits = prefix.toInt(&ok);
-            ok = ok && !prefix.isEmpty() && prefix.size() <= 2 && bits >= 0 && bits <= 32;
+            ok = !prefix.isEmpty() && prefix.size() <= 2 &&
+                 std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            bits = ok ? prefix.toInt() : 0;
+            ok = ok && bits <= 32;
         }
         if (!ok) {
-            if (badEntry)
+            if (badEntry && allGood)
                 *badEntry = entry;
-            return false;
+            allGood = false;
+            continue;
         }
         const uint32_t mask = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
         ranges.push_back({address & mask, mask});
     }
     FRanges = std::move(ranges);
-    return true;
+    FClosed = !allGood;
+    return allGood;
 }
 
 bool TSenderFilter::Accepts(uint32_t ipv4) const
 {
-    if (FRanges.empty())
+    if (AcceptsAll())
         return true;
     for (const TRange &r : FRanges) {
         if ((ipv4 & r.Mask) == r.Net)
@@ -71,7 +78,7 @@ bool TSenderFilter::Accepts(uint32_t ipv4) const
 
 bool TSenderFilter::Accepts(const QString &dottedIpv4) const
 {
-    if (FRanges.empty())
+    if (AcceptsAll())
         return true;
     uint32_t address = 0;
     return ParseIPv4(dottedIpv4, &address) && Accepts(address);
