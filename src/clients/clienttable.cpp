@@ -56,8 +56,12 @@ TClient *TClientTable::AddClient(const TClient &client, bool store)
 
 TClient *TClientTable::UpdateClient(const TClient &client)
 {
-    const int index = FindClientRow(client.Name, client.Group);
-    if (index < 0)
+    return UpdateClientAt(FindClientRow(client.Name, client.Group), client);
+}
+
+TClient *TClientTable::UpdateClientAt(int index, const TClient &client)
+{
+    if (index < 0 || index >= Count())
         return nullptr;
     TClient *record = FRecords[size_t(index)].get();
     CopyClient(client, *record); // same name and group, so the index stays right

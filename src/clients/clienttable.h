@@ -52,6 +52,9 @@ public:
     // the save hook. client may be that very record (the liveness sweep passes
     // it): only the percentages are then recomputed. Null when there is none.
     TClient *UpdateClient(const TClient &client);
+    // As UpdateClient, for the row FindClientRow gave for the client's name
+    // and group (saves the second look-up on the report path).
+    TClient *UpdateClientAt(int row, const TClient &client);
     // Removes and releases the first record with that name and group. Does not save.
     bool RemoveClient(const QString &name, const QString &group);
     // Releases every record, one by one from the front.

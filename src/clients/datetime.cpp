@@ -46,6 +46,26 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return q;
 }
 
+// Days of a month of the proleptic Gregorian calendar (month 1 to 12).
+int DaysInMonth(int year, int month)
+{
+    static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
+// The Julian day of a Gregorian date, by arithmetic: every report carries
+// three time stamps, and this is their hot path.
+int64_t GregorianJulianDay(int year, int month, int day)
+{
+    const int64_t y = int64_t(year) - (month <= 2 ? 1 : 0);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 + 2440588; // days from 1970-01-01, then JD of that day
+}
+
 // A day count and milliseconds since midnight as one TDateTime.
 TDateTime FromDayAndMsecs(int64_t day, int64_t msecOfDay)
 {
@@ -170,10 +190,9 @@ bool TryEncodeDateTime(const TCalendarFields &f, TDateTime *result)
     if (f.Hour < 0 || f.Hour > 23 || f.Minute < 0 || f.Minute > 59 || f.Second < 0
         || f.Second > 59 || f.Millisecond < 0 || f.Millisecond > 999)
         return false;
-    const QDate date(f.Year, f.Month, 1);
-    if (!date.isValid() || f.Day > date.daysInMonth())
+    if (f.Day > DaysInMonth(f.Year, f.Month))
         return false;
-    const int64_t day = date.toJulianDay() + (f.Day - 1) - EpochJulianDay;
+    const int64_t day = GregorianJulianDay(f.Year, f.Month, f.Day) - EpochJulianDay;
     const int64_t msec = ((int64_t(f.Hour) * 60 + f.Minute) * 60 + f.Second) * 1000 + f.Millisecond;
     if (result)
         *result = FromDayAndMsecs(day, msec);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -74,6 +75,14 @@ int16_t LocalZoneOffset()
                                    std::numeric_limits<int16_t>::max()));
 }
 
+namespace {
+
+// Reads a text already in small letters into result, which holds the value of
+// an absent time stamp on entry.
+TDateTimeZ ParseLowered(QStringView lower, TDateTimeZ result);
+
+} // namespace
+
 TDateTimeZ ParseIso8601(const QString &text)
 {
     TDateTimeZ result{NowLocal(), LocalZoneOffset(), false};
@@ -85,10 +94,38 @@ TDateTimeZ ParseIso8601(const QString &text)
         if (c >= u'A' && c <= u'Z')
             c = QChar(c.unicode() + (u'a' - u'A'));
     }
+    return ParseLowered(lower, result);
+}
 
+TDateTimeZ ParseIso8601(QByteArrayView latin1, TDateTime now, int16_t zoneOffset)
+{
+    const TDateTimeZ absent{now, zoneOffset, false};
+    if (latin1.isEmpty())
+        return absent;
+    // Time stamps are short: read them from the stack, without allocating.
+    char16_t buffer[64];
+    if (latin1.size() > qsizetype(std::size(buffer))) {
+        QString lower = QString::fromLatin1(latin1);
+        for (QChar &c : lower) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return ParseLowered(lower, absent);
+    }
+    for (qsizetype i = 0; i < latin1.size(); ++i) {
+        const auto c = static_cast<unsigned char>(latin1[i]);
+        buffer[i] = char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return ParseLowered(QStringView(buffer, latin1.size()), absent);
+}
+
+namespace {
+
+TDateTimeZ ParseLowered(QStringView lower, TDateTimeZ result)
+{
     const qsizetype t = lower.indexOf(u't');
-    const QStringView datePart = t < 0 ? QStringView(lower) : QStringView(lower).first(t);
-    const QStringView rest = t < 0 ? QStringView() : QStringView(lower).sliced(t + 1);
+    const QStringView datePart = t < 0 ? lower : lower.first(t);
+    const QStringView rest = t < 0 ? QStringView() : lower.sliced(t + 1);
 
     if (!datePart.isEmpty()) {
         TCalendarFields date;
@@ -126,6 +163,21 @@ TDateTimeZ ParseIso8601(const QString &text)
     return result;
 }
 
+} // namespace
+
+namespace {
+
+char16_t *PutDigits(char16_t *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return out + digits;
+}
+
+} // namespace
+
 QString FormatIso8601(const TDateTimeZ &t)
 {
     if (!t.Exists)
@@ -133,15 +185,32 @@ QString FormatIso8601(const TDateTimeZ &t)
     TCalendarFields f;
     if (!TryDecodeDateTime(t.DateTime, &f))
         return {};
-    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,
-                                     f.Minute, f.Second);
+    // "yyyy-mm-ddThh:mm:ss" and "Z" or "+hh:mm": written by hand, as the
+    // client store writes three of these for every client it saves.
+    char16_t text[32];
+    char16_t *p = PutDigits(text, f.Year, 4);
+    *p++ = u'-';
+    p = PutDigits(p, f.Month, 2);
+    *p++ = u'-';
+    p = PutDigits(p, f.Day, 2);
+    *p++ = u'T';
+    p = PutDigits(p, f.Hour, 2);
+    *p++ = u':';
+    p = PutDigits(p, f.Minute, 2);
+    *p++ = u':';
+    p = PutDigits(p, f.Second, 2);
     if (t.TimeZone == 0) {
-        text += u'Z';
+        *p++ = u'Z';
     } else {
         const int zone = std::abs(int(t.TimeZone));
-        text += QString::asprintf("%c%02d:%02d", t.TimeZone > 0 ? '+' : '-', zone / 60, zone % 60);
+        *p++ = t.TimeZone > 0 ? u'+' : u'-';
+        // Hours beyond two digits are written whole (the offset is at most 32767 minutes).
+        const int hours = zone / 60;
+        p = PutDigits(p, hours, hours >= 100 ? 3 : 2);
+        *p++ = u':';
+        p = PutDigits(p, zone % 60, 2);
     }
-    return text;
+    return QString(reinterpret_cast<const QChar *>(text), p - text);
 }
 
 QString ZoneText(int offsetMinutes)

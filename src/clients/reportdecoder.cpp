@@ -136,6 +136,18 @@ TClient DecodeReport(const char *data, qsizetype size, const QString &fromIp, TD
 
     QByteArrayView rest(data, size < 0 || !data ? 0 : size);
     int disks = 0;
+    // An absent time stamp holds the clock reading: read once per report.
+    bool clockRead = false;
+    TDateTime stampNow = 0;
+    int16_t stampZone = 0;
+    const auto stamp = [&](QByteArrayView value) {
+        if (!clockRead) {
+            stampNow = NowLocal();
+            stampZone = LocalZoneOffset();
+            clockRead = true;
+        }
+        return ParseIso8601(value, stampNow, stampZone);
+    };
     while (!rest.isEmpty()) {
         const qsizetype tab = rest.indexOf(Tab);
         QByteArrayView entry = tab < 0 ? rest : rest.first(tab);
@@ -152,11 +164,11 @@ TClient DecodeReport(const char *data, qsizetype size, const QString &fromIp, TD
         } else if (KeyIs(entry, 'G', 'N')) {
             c.Group = DecodeWideName(value);
         } else if (KeyIs(entry, 'L', 'I')) {
-            c.Session.LastLogin = ParseIso8601(Latin1(value));
+            c.Session.LastLogin = stamp(value);
         } else if (KeyIs(entry, 'L', 'O')) {
-            c.Session.LastLogout = ParseIso8601(Latin1(value));
+            c.Session.LastLogout = stamp(value);
         } else if (KeyIs(entry, 'C', 'U')) {
-            c.Session.CurrentTime = ParseIso8601(Latin1(value));
+            c.Session.CurrentTime = stamp(value);
         } else if (KeyIs(entry, 'M', 'P')) {
             TFieldReader fields(value);
             c.Memory.PhysicalAvail = ReportNumber64(fields.Next());
@@ -204,11 +216,14 @@ void HandleReport(TClientTable *table, uint16_t Fun, const QByteArray &Data, con
     TClient client = DecodeReport(Data, fromIp, now);
     if (!table)
         return;
-    if (TClient *stored = table->FindClient(client.Name, client.Group)) {
+    // One look-up: the row found is the one updated.
+    const int row = table->FindClientRow(client.Name, client.Group);
+    if (row >= 0) {
+        TClient *stored = table->At(row);
         if (stored->Alive == AliveTimedOut)
             stored->FirstSeen = now; // back after a time-out or a restart
         client.FirstSeen = stored->FirstSeen;
-        table->UpdateClient(client);
+        table->UpdateClientAt(row, client);
     } else {
         client.FirstSeen = now;
         table->AddClient(client, true);

@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *bytes = reinterpret_cast<const char *>(data);
     const qsizetype length = static_cast<qsizetype>(size);
     Exercise(QString::fromLatin1(bytes, length));
+    // Reading the 8-bit text straight from the report gives the same result.
+    const TDateTimeZ viaText = ParseIso8601(QString::fromLatin1(bytes, length));
+    const TDateTimeZ direct = ParseIso8601(QByteArrayView(bytes, length), NowLocal(), LocalZoneOffset());
+    Check(viaText.Exists == direct.Exists && viaText.TimeZone == direct.TimeZone &&
+          (viaText.DateTime == direct.DateTime || (viaText.DateTime != viaText.DateTime && direct.DateTime != direct.DateTime)));
     Exercise(QString::fromUtf8(bytes, length));
     return 0;
 }
