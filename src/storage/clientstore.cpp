@@ -90,18 +90,6 @@ TDateTime ReadTime(const TIniDocument &doc, const QString &section, const QStrin
     return TextToFloat(Read(doc, section, key), &value) ? value : def;
 }
 
-// A value never changes the file's structure: CR, LF and NUL become blanks.
-QString Sanitized(const QString &text)
-{
-    const auto bad = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; };
-    if (std::none_of(text.cbegin(), text.cend(), bad))
-        return text;
-    QString out = text;
-    for (QChar &c : out)
-        if (bad(c))
-            c = u' ';
-    return out;
-}
 
 // n for a section name "Client<n>" (any case, n in decimal without leading
 // zeros, as SectionName writes it); -1 for any other name.
@@ -471,7 +459,7 @@ void TClientStore::AppendSection(int number, const TClient &c)
     const auto put = [&](const QString &key, const QString &value) {
         text += key;
         text += u'=';
-        text += Sanitized(value);
+        text += IniSafeText(value);
         text += eol;
     };
     put(k.Name, QString::fromLatin1(EncodeWide(c.Name)));

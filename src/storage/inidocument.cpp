@@ -81,8 +81,16 @@ struct TBlock
     bool Erased = false;
 };
 
-// A written value, key or section name never changes the file's structure.
-QString Sanitized(const QString &text)
+QString NameOf(const QString &name)
+{
+    if (name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace()))
+        return name;
+    return name.trimmed();
+}
+
+} // namespace
+
+QString IniSafeText(const QString &text)
 {
     const auto bad = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; };
     if (std::none_of(text.cbegin(), text.cend(), bad))
@@ -94,14 +102,6 @@ QString Sanitized(const QString &text)
     return out;
 }
 
-QString NameOf(const QString &name)
-{
-    if (name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace()))
-        return name;
-    return name.trimmed();
-}
-
-} // namespace
 
 struct TIniDocument::TData
 {
@@ -329,14 +329,14 @@ QString TIniDocument::ReadString(const QString &section, const QString &key, con
 void TIniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
     TData &d = *D;
-    const QString name = NameOf(Sanitized(section));
-    const QString keyName = NameOf(Sanitized(key));
+    const QString name = NameOf(IniSafeText(section));
+    const QString keyName = NameOf(IniSafeText(key));
     // A name the file could not give back would write a different key, a
     // comment or a section header: such writes are ignored.
     if (keyName.isEmpty() || keyName.contains(u'=') || keyName.startsWith(u';') || keyName.startsWith(u'[')
         || name.contains(u']'))
         return;
-    const QString text = Sanitized(value);
+    const QString text = IniSafeText(value);
     int b = d.Sections.value(TFoldKey{name}, -1);
     if (b < 0)
         b = d.AppendBlock(name);

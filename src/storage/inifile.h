@@ -19,6 +19,10 @@ private:
     QString FPath;
 };
 
+// The text with every CR, LF and NUL turned into a blank: what an INI value,
+// key or section name may hold without changing the file's structure.
+QString IniSafeText(const QString &text);
+
 // Writes bytes to path atomically: temporary file in the same folder, fsync,
 // rename over the old file. Throws TIniWriteError when refused.
 void WriteFileAtomic(const QString &path, const QByteArray &bytes);
