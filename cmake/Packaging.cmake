@@ -82,18 +82,17 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZEVoro developers <zevoro@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://zevoro.example.org/hub")
-# CPack makes the first line the summary; the rest must be indented by one blank.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- ZEVoro is the information hub of a small network-monitoring system. Client
- services on the monitored computers send it short status reports over UDP;
- the hub keeps one record per client, shows the clients in a grouped list
- with their liveness and resource state, stores them in INI files, and can
- forward every report to another hub.
- .
- The hub runs on the desktop with a tray icon, or headless as a system
- service (zevoro.service, installed disabled). The package also holds
- zevoro-report, the client service for Linux computers, with a systemd user
- unit.")
+# The long description: CPack puts the summary above it and indents its lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ZEVoro is the information hub of a small network-monitoring system. Client
+services on the monitored computers send it short status reports over UDP;
+the hub keeps one record per client, shows the clients in a grouped list
+with their liveness and resource state, stores them in INI files, and can
+forward every report to another hub.
+
+The hub runs on the desktop with a tray icon, or headless as a system
+service (zevoro.service, installed disabled). The package also holds
+zevoro-report, the client service for Linux computers, with a systemd user
+unit.")
 # The libraries the programs link come from dpkg-shlibdeps when it is there
 # (dpkg-dev); otherwise from the list below, the Qt 6 runtime of Debian 12.
 # The Qt platform plugins for X11 are part of libqt6gui6.
@@ -103,7 +102,7 @@ if(ZEVORO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6svg6 (>= 6.4), libc6, libstdc++6")
+      "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6svg6 (>= 6.4), libc6, libgcc-s1, libstdc++6")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

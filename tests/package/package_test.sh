@@ -97,6 +97,12 @@ install)
     version="$(field Version)"
     "$build/bin/zevoro" --version | grep -q "^zevoro ${version%.*} " ||
         fail "package version $version does not match the program's: $("$build/bin/zevoro" --version)"
+    description="$(dpkg-deb -f "$deb" Description)"
+    [ "$(head -n1 <<<"$description")" = "network monitoring hub: collects status reports of client computers" ] ||
+        fail "Description starts: $(head -n1 <<<"$description")"
+    if tail -n +2 <<<"$description" | grep -qvE '^ [^ ]'; then
+        fail "the long description is not one blank-indented paragraph per line: $description"
+    fi
     depends="$(field Depends)"
     echo "Depends: $depends"
     depends_names="$(echo "$depends" | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ :(].*//' | sort -u)"
