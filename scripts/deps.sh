@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6)
 case "${1:-build}" in
-  test) want+=(xvfb xauth) ;;
+  test) want+=(xvfb xauth dpkg-dev systemd appstream desktop-file-utils) ;;
   fuzz) want+=(clang libclang-rt-14-dev) ;;
 esac
 missing=()
