@@ -266,13 +266,20 @@ int main(int argc, char *argv[])
     const quint64 sent = words.size() > 1 && words[0] == "sent" ? words[1].toULongLong() : 0;
     const quint64 received = hub.DatagramsReceived();
     const qint64 lost = qint64(sent) - qint64(received);
-    qint64 low = 0, high = 0;
+    qint64 low = 0, high = 0, first = 0, last = 0;
     if (!rssAfterWarmup.empty()) {
         low = *std::min_element(rssAfterWarmup.begin(), rssAfterWarmup.end());
         high = *std::max_element(rssAfterWarmup.begin(), rssAfterWarmup.end());
+        // The level of the first and of the last three samples: single samples
+        // swing with the buffer of each rewrite of clients.ini.
+        const size_t n = std::min<size_t>(3, rssAfterWarmup.size());
+        for (size_t i = 0; i < n; ++i) {
+            first += rssAfterWarmup[i] / qint64(n);
+            last += rssAfterWarmup[rssAfterWarmup.size() - 1 - i] / qint64(n);
+        }
     }
-    // Flat: the spread after warm-up stays within 5% (and 4 MB for small runs).
-    const bool flat = high - low <= std::max<qint64>(low / 20, 4096);
+    // Flat: the level at the end is within 5% (at least 4 MB) of the level after warm-up.
+    const bool flat = last - first <= std::max<qint64>(first / 20, 4096);
     Print(QString::fromUtf8(senderOut.trimmed()));
     Print(QStringLiteral("sent %1, received %2, lost %3, kernel drops %4, deleted %5, write failures %6")
               .arg(sent)
@@ -282,9 +289,11 @@ int main(int argc, char *argv[])
               .arg(deleted)
               .arg(writeFailures));
     Print(QStringLiteral("listings of clients.ini: %1, broken %2").arg(listings).arg(broken));
-    Print(QStringLiteral("RSS after warm-up: %1 to %2 MB (peak %3 MB): %4")
+    Print(QStringLiteral("RSS after warm-up: %1 to %2 MB, level %3 MB at first and %4 MB at the end (peak %5 MB): %6")
               .arg(double(low) / 1024, 0, 'f', 1)
               .arg(double(high) / 1024, 0, 'f', 1)
+              .arg(double(first) / 1024, 0, 'f', 1)
+              .arg(double(last) / 1024, 0, 'f', 1)
               .arg(double(StatusKb("VmHWM:")) / 1024, 0, 'f', 1)
               .arg(flat ? QStringLiteral("flat") : QStringLiteral("GROWING")));
     const bool ok = sent > 0 && lost == 0 && broken == 0 && listings > 0 && flat && writeFailures == 0;
