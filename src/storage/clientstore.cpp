@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,126 @@ bool HeaderName(QByteArrayView line, QString *name)
     return true;
 }
 
+// Appends a value as the INI layer writes it: line breaks and NULs become
+// spaces, the text UTF-8. ASCII, the usual case, is copied byte by byte.
+void PutText(QByteArray &out, QStringView value)
+{
+    const qsizetype start = out.size();
+    out.resize(start + value.size());
+    char *p = out.data() + start;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\r' || u == u'\n' || u == u'\0') {
+            out.truncate(start);
+            out += IniSafeText(value.toString()).toUtf8();
+            return;
+        }
+        *p++ = char(u);
+    }
+}
+
+template <typename T>
+void PutNumber(QByteArray &out, T value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr - digits);
+}
+
+// One key line: the key (ASCII, with its "="), the value, the line end.
+struct TLine {
+    QByteArray &Out;
+    QByteArrayView Eol;
+    void Text(QByteArrayView key, QStringView value) const
+    {
+        Out += key;
+        PutText(Out, value);
+        Out += Eol;
+    }
+    void Bytes(QByteArrayView key, QByteArrayView value) const
+    {
+        Out += key;
+        Out += value;
+        Out += Eol;
+    }
+    template <typename T>
+    void Number(QByteArrayView key, T value) const
+    {
+        Out += key;
+        PutNumber(Out, value);
+        Out += Eol;
+    }
+};
+
+constexpr const char *DiskKeys[MaxDisks][3] = {
+    {"Disk0.Letter=", "Disk0.Free=", "Disk0.Size="}, {"Disk1.Letter=", "Disk1.Free=", "Disk1.Size="},
+    {"Disk2.Letter=", "Disk2.Free=", "Disk2.Size="}, {"Disk3.Letter=", "Disk3.Free=", "Disk3.Size="},
+    {"Disk4.Letter=", "Disk4.Free=", "Disk4.Size="}, {"Disk5.Letter=", "Disk5.Free=", "Disk5.Size="},
+    {"Disk6.Letter=", "Disk6.Free=", "Disk6.Size="}, {"Disk7.Letter=", "Disk7.Free=", "Disk7.Size="},
+    {"Disk8.Letter=", "Disk8.Free=", "Disk8.Size="}, {"Disk9.Letter=", "Disk9.Free=", "Disk9.Size="},
+};
+
+// Appends the section Client<number> with every key of the client, in the
+// order of TKeys, straight as UTF-8 bytes.
+void RenderSection(QByteArray &out, int number, const TClient &c, bool crlf, bool separate)
+{
+    const TLine line{out, crlf ? QByteArrayView("\r\n") : QByteArrayView("\n")};
+    if (separate)
+        out += line.Eol;
+    out += "[Client";
+    PutNumber(out, number);
+    out += ']';
+    out += line.Eol;
+    // The codec alphabet is plain ASCII without line breaks.
+    line.Bytes("Name=", EncodeWide(c.Name));
+    line.Bytes("Group=", EncodeWide(c.Group));
+    // The day count follows the locale's decimal point, as the INI layer writes floats.
+    line.Text("LastSeen=", FloatToText(c.LastSeen));
+    line.Text("FirstSeen=", FloatToText(c.FirstSeen));
+    line.Number("PaketSize=", c.PaketSize);
+    line.Text("ClientIp=", c.ClientIp);
+    line.Text("LocalIpList=", c.LocalIpList);
+    line.Text("Session.LastLogout=", FormatIso8601(c.Session.LastLogout));
+    line.Text("Session.LastLogin=", FormatIso8601(c.Session.LastLogin));
+    line.Text("Session.CurrentTime=", FormatIso8601(c.Session.CurrentTime));
+    line.Number("Memory.PhysicalAvail=", c.Memory.PhysicalAvail);
+    line.Number("Memory.PhysicalTotal=", c.Memory.PhysicalTotal);
+    line.Number("Memory.PagingAvail=", c.Memory.PagingAvail);
+    line.Number("Memory.PagingTotal=", c.Memory.PagingTotal);
+    line.Number("ProcessorLst=", c.ProcessorLst);
+    line.Number("ProcessorAvr=", c.ProcessorAvr);
+    for (int i = 0; i < MaxDisks; ++i) {
+        const TDisk &disk = c.Disks[size_t(i)];
+        if (disk.Letter.isNull())
+            break;
+        line.Text(DiskKeys[i][0], QStringView(&disk.Letter, 1));
+        line.Number(DiskKeys[i][1], disk.Free);
+        line.Number(DiskKeys[i][2], disk.Size);
+    }
+}
+
+// Whether two records hold the same stored fields (all but Alive and the
+// derived percentages).
+bool SameStored(const TClient &a, const TClient &b)
+{
+    if (&a == &b)
+        return true;
+    if (a.Name != b.Name || a.Group != b.Group || a.LastSeen != b.LastSeen || a.FirstSeen != b.FirstSeen
+        || a.PaketSize != b.PaketSize || a.ClientIp != b.ClientIp || a.LocalIpList != b.LocalIpList
+        || !(a.Session == b.Session) || a.Memory.PhysicalAvail != b.Memory.PhysicalAvail
+        || a.Memory.PhysicalTotal != b.Memory.PhysicalTotal || a.Memory.PagingAvail != b.Memory.PagingAvail
+        || a.Memory.PagingTotal != b.Memory.PagingTotal || a.ProcessorLst != b.ProcessorLst
+        || a.ProcessorAvr != b.ProcessorAvr)
+        return false;
+    for (size_t i = 0; i < size_t(MaxDisks); ++i) {
+        const TDisk &x = a.Disks[i];
+        const TDisk &y = b.Disks[i];
+        if (x.Letter != y.Letter || x.Size != y.Size || x.Free != y.Free)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TClientStore::TClientStore(const QString &path, TClientTable *table, QObject *parent)
@@ -139,6 +260,13 @@ TClientStore::TClientStore(const QString &path, TClientTable *table, QObject *pa
     FTimer.setSingleShot(true);
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TClientStore::OnFlushTimer);
+    if (FTable) {
+        FPendingOfRow.assign(size_t(FTable->Count()), -1);
+        connect(FTable, &TClientTable::ClientAdded, this, &TClientStore::OnClientAdded);
+        connect(FTable, &TClientTable::ClientUpdated, this, &TClientStore::OnClientUpdated);
+        connect(FTable, &TClientTable::ClientAboutToBeRemoved, this, &TClientStore::OnClientAboutToBeRemoved);
+        connect(FTable, &TClientTable::ClientsAboutToBeCleared, this, &TClientStore::OnClientsAboutToBeCleared);
+    }
 }
 
 TClientStore::~TClientStore()
@@ -174,8 +302,8 @@ void TClientStore::LoadClients()
     } else {
         // Loading loses nothing saved: what waits for the disk is loaded too.
         ReloadIfChanged();
-        for (const TClient &c : FPending)
-            ApplySave(c);
+        for (const TPending &p : FPending)
+            ApplySave(p.Client());
         ReleasePending();
     }
 
@@ -191,17 +319,43 @@ void TClientStore::LoadClients()
             FTable->AddClient(client, false);
     }
     FRun = number - 1;
+    FTouchedRow = -1; // those adds save nothing
 }
 
 void TClientStore::SaveClient(const TClient &client)
 {
-    TKey key{client.Name, client.Group};
-    const auto it = FPendingAt.constFind(key);
-    if (it != FPendingAt.cend()) {
-        FPending[*it] = client;
+    const int row = SavedRow(client);
+    if (row >= 0) {
+        // The table's record holds what is saved: remember the record.
+        qsizetype &at = FPendingOfRow[size_t(row)];
+        if (at < 0) {
+            const auto it = FPendingAt.isEmpty() ? FPendingAt.end() : FPendingAt.find(TKey{client.Name, client.Group});
+            if (it != FPendingAt.end()) { // a copy of the pair waits: the record takes its place
+                at = qsizetype(*it);
+                FPendingAt.erase(it);
+                FPending[size_t(at)].Copy.reset();
+            } else {
+                at = qsizetype(FPending.size());
+                FPending.emplace_back();
+            }
+            FPending[size_t(at)].Record = FTable->At(row);
+        }
     } else {
-        FPendingAt.insert(std::move(key), FPending.size());
-        FPending.push_back(client);
+        TKey key{client.Name, client.Group};
+        const int tableRow = FTable ? FTable->FindClientRow(key.Name, key.Group) : -1;
+        const qsizetype recorded = tableRow >= 0 ? FPendingOfRow[size_t(tableRow)] : -1;
+        const auto it = recorded >= 0 ? FPendingAt.end() : FPendingAt.find(key);
+        if (recorded >= 0) { // the record of the pair waits: this copy takes its place
+            FPendingOfRow[size_t(tableRow)] = -1;
+            FPending[size_t(recorded)].Record = nullptr;
+            FPending[size_t(recorded)].Copy = std::make_unique<TClient>(client);
+            FPendingAt.insert(std::move(key), size_t(recorded));
+        } else if (it != FPendingAt.end()) {
+            *FPending[*it].Copy = client;
+        } else {
+            FPendingAt.insert(std::move(key), FPending.size());
+            FPending.emplace_back().Copy = std::make_unique<TClient>(client);
+        }
     }
     if (!FTimer.isActive()) {
         FOldestPending.start();
@@ -250,10 +404,73 @@ void TClientStore::SaveClients()
     FFailing = false;
 }
 
+// The table row of the record that holds exactly what this save stores: the
+// one the table has just updated, or added as the first of its pair; -1 for
+// a record of anyone else.
+int TClientStore::SavedRow(const TClient &client)
+{
+    const int row = FTouchedRow;
+    FTouchedRow = -1;
+    if (row < 0 || !FTable || row >= FTable->Count() || size_t(row) >= FPendingOfRow.size())
+        return -1;
+    const TClient &record = *FTable->At(row);
+    if (!SameStored(record, client))
+        return -1;
+    if (FTouchedAdded && FTable->FindClientRow(record.Name, record.Group) != row)
+        return -1; // a duplicate of its pair: saved as a copy, as the pair's section takes it
+    return row;
+}
+
+void TClientStore::OnClientAdded(int row)
+{
+    if (size_t(row) <= FPendingOfRow.size())
+        FPendingOfRow.insert(FPendingOfRow.begin() + row, -1);
+    FTouchedRow = row;
+    FTouchedAdded = true;
+}
+
+void TClientStore::OnClientUpdated(int row)
+{
+    FTouchedRow = row;
+    FTouchedAdded = false;
+}
+
+// A record that goes while its save waits leaves a copy behind: a save is never lost.
+void TClientStore::CopyPending(int row)
+{
+    qsizetype &at = FPendingOfRow[size_t(row)];
+    if (at < 0)
+        return;
+    TPending &p = FPending[size_t(at)];
+    p.Copy = std::make_unique<TClient>(*p.Record);
+    p.Record = nullptr;
+    FPendingAt.insert(TKey{p.Copy->Name, p.Copy->Group}, size_t(at));
+    at = -1;
+}
+
+void TClientStore::OnClientAboutToBeRemoved(int row)
+{
+    FTouchedRow = -1;
+    if (row < 0 || size_t(row) >= FPendingOfRow.size())
+        return;
+    CopyPending(row);
+    FPendingOfRow.erase(FPendingOfRow.begin() + row);
+}
+
+void TClientStore::OnClientsAboutToBeCleared()
+{
+    FTouchedRow = -1;
+    for (size_t row = 0; row < FPendingOfRow.size(); ++row)
+        CopyPending(int(row));
+    FPendingOfRow.clear();
+}
+
 // Gives the memory of the waiting copies back: between bursts nothing waits.
 void TClientStore::ReleasePending()
 {
-    std::vector<TClient>().swap(FPending);
+    if (!FPending.empty())
+        std::fill(FPendingOfRow.begin(), FPendingOfRow.end(), -1);
+    std::vector<TPending>().swap(FPending);
     FPendingAt = {};
 }
 
@@ -287,8 +504,8 @@ void TClientStore::WritePending()
     if (FUnreadable)
         RecoverUnreadable();
     ReloadIfChanged();
-    for (const TClient &c : FPending)
-        ApplySave(c);
+    for (const TPending &p : FPending)
+        ApplySave(p.Client());
     ReleasePending();
     if (FUnreadable)
         throw TIniWriteError(FPath); // a file that could not be read is never overwritten
@@ -449,47 +666,11 @@ void TClientStore::EraseNumber(int number)
 // Writes every key of the client, in order, as a new section at the end.
 void TClientStore::AppendSection(int number, const TClient &c)
 {
-    const QLatin1StringView eol(FCrlf ? "\r\n" : "\n");
-    const TKeys &k = Keys();
-    QString text;
-    text.reserve(1024);
-    if (FLiveBytes > 0)
-        text += eol;
-    text += u'[' + SectionName(number) + u']' + eol;
-    const auto put = [&](const QString &key, const QString &value) {
-        text += key;
-        text += u'=';
-        text += IniSafeText(value);
-        text += eol;
-    };
-    put(k.Name, QString::fromLatin1(EncodeWide(c.Name)));
-    put(k.Group, QString::fromLatin1(EncodeWide(c.Group)));
-    put(k.LastSeen, FloatToText(c.LastSeen));
-    put(k.FirstSeen, FloatToText(c.FirstSeen));
-    put(k.PaketSize, QString::number(c.PaketSize));
-    put(k.ClientIp, c.ClientIp);
-    put(k.LocalIpList, c.LocalIpList);
-    put(k.LastLogout, FormatIso8601(c.Session.LastLogout));
-    put(k.LastLogin, FormatIso8601(c.Session.LastLogin));
-    put(k.CurrentTime, FormatIso8601(c.Session.CurrentTime));
-    put(k.PhysicalAvail, QString::number(c.Memory.PhysicalAvail));
-    put(k.PhysicalTotal, QString::number(c.Memory.PhysicalTotal));
-    put(k.PagingAvail, QString::number(c.Memory.PagingAvail));
-    put(k.PagingTotal, QString::number(c.Memory.PagingTotal));
-    put(k.ProcessorLst, QString::number(c.ProcessorLst));
-    put(k.ProcessorAvr, QString::number(c.ProcessorAvr));
-    for (int i = 0; i < MaxDisks; ++i) {
-        const TDisk &disk = c.Disks[size_t(i)];
-        if (disk.Letter.isNull())
-            break;
-        put(k.DiskLetter[i], QString(disk.Letter));
-        put(k.DiskFree[i], QString::number(disk.Free));
-        put(k.DiskSize[i], QString::number(disk.Size));
-    }
-
+    // Rendered into a buffer kept from section to section, then copied at its size.
+    FScratch.resize(0);
+    RenderSection(FScratch, number, c, FCrlf, FLiveBytes > 0);
     TChunk chunk;
-    chunk.Text = text.toUtf8();
-    chunk.Text.squeeze(); // the conversion leaves room for three bytes a character
+    chunk.Text = QByteArray(FScratch.constData(), FScratch.size());
     chunk.Number = number;
     FLiveBytes += chunk.Text.size();
     FFirstChunk.insert(number, qsizetype(FChunks.size()));
