@@ -159,12 +159,34 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // 4. The once-a-second write at saturation: every client saved once (a
+    //    report each), then one flush. The two parts are timed apart.
+    constexpr int Flushes = 10;
+    double saveCpu = 0, flushCpu = 0, flushWall = 0;
+    for (int f = 0; f < Flushes; ++f) {
+        const double save0 = CpuSeconds();
+        for (int c = 0; c < Clients; ++c) {
+            TClient *record = table.At(c);
+            record->LastSeen += 1.0 / 86400;
+            table.UpdateClientAt(c, *record);
+        }
+        const double flush0 = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        store.FlushNow();
+        flushWall += double(wall.nsecsElapsed()) / 1e6;
+        flushCpu += (CpuSeconds() - flush0) * 1e3;
+        saveCpu += (flush0 - save0) * 1e3;
+    }
+
     // Wall-clock figures are what an administrator sees; the CPU-time figures
     // show the cost when other work shares the two cores.
     std::printf("clients.ini: %d clients, %lld bytes\n", Clients, QFile(path).size());
     std::printf("reports (decode + table + store): %.0f reports/s wall, %.0f reports/s per CPU second"
                 " (%d reports in %.2f s, %.2f s CPU)\n",
                 Reports / ingestSecs, Reports / ingestCpu, Reports, ingestSecs, ingestCpu);
+    std::printf("saving %d changed clients: %.1f ms CPU; writing them: %.1f ms CPU, %.1f ms wall (mean of %d)\n",
+                Clients, saveCpu / Flushes, flushCpu / Flushes, flushWall / Flushes, Flushes);
     std::printf("load of %d clients: %.0f ms wall, %.0f ms CPU\n", Clients, loadMs, loadCpuMs);
     std::printf("memory per client after load: %.0f bytes heap, %.0f bytes VmRSS\n",
                 double(heapLoaded - heapBefore) / Clients, double(rssLoaded - rssBefore) * 1024.0 / Clients);

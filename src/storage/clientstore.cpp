@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,102 +132,146 @@ bool HeaderName(QByteArrayView line, QString *name)
     return true;
 }
 
-// Appends a value as the INI layer writes it: line breaks and NULs become
-// spaces, the text UTF-8. ASCII, the usual case, is copied byte by byte.
-void PutText(QByteArray &out, QStringView value)
+// Writes a section into a buffer sized beforehand for the longest text it can
+// take: keys and numbers are copied with no growth checks.
+class TSectionWriter
 {
-    const qsizetype start = out.size();
-    out.resize(start + value.size());
-    char *p = out.data() + start;
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u'\r' || u == u'\n' || u == u'\0') {
-            out.truncate(start);
-            out += IniSafeText(value.toString()).toUtf8();
-            return;
-        }
-        *p++ = char(u);
-    }
-}
+public:
+    TSectionWriter(char *begin, bool crlf) : P(begin), Crlf(crlf) {}
+    char *End() const { return P; }
 
-template <typename T>
-void PutNumber(QByteArray &out, T value)
-{
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr - digits);
-}
-
-// One key line: the key (ASCII, with its "="), the value, the line end.
-struct TLine {
-    QByteArray &Out;
-    QByteArrayView Eol;
-    void Text(QByteArrayView key, QStringView value) const
+    void Eol()
     {
-        Out += key;
-        PutText(Out, value);
-        Out += Eol;
+        if (Crlf)
+            *P++ = '\r';
+        *P++ = '\n';
     }
-    void Bytes(QByteArrayView key, QByteArrayView value) const
+    template <size_t N>
+    void Raw(const char (&text)[N])
     {
-        Out += key;
-        Out += value;
-        Out += Eol;
+        std::memcpy(P, text, N - 1);
+        P += N - 1;
+    }
+    void Raw(QByteArrayView bytes)
+    {
+        std::memcpy(P, bytes.data(), size_t(bytes.size()));
+        P += bytes.size();
     }
     template <typename T>
-    void Number(QByteArrayView key, T value) const
+    void Number(T value)
     {
-        Out += key;
-        PutNumber(Out, value);
-        Out += Eol;
+        P = std::to_chars(P, P + 24, value).ptr;
     }
-};
+    // A value as the INI layer writes it: line breaks and NULs become spaces,
+    // the text UTF-8. ASCII, the usual case, is copied unit by unit.
+    void Text(QStringView value)
+    {
+        char *const start = P;
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == u'\r' || u == u'\n' || u == u'\0') {
+                P = start;
+                Raw(IniSafeText(value.toString()).toUtf8());
+                return;
+            }
+            *P++ = char(u);
+        }
+    }
 
-constexpr const char *DiskKeys[MaxDisks][3] = {
-    {"Disk0.Letter=", "Disk0.Free=", "Disk0.Size="}, {"Disk1.Letter=", "Disk1.Free=", "Disk1.Size="},
-    {"Disk2.Letter=", "Disk2.Free=", "Disk2.Size="}, {"Disk3.Letter=", "Disk3.Free=", "Disk3.Size="},
-    {"Disk4.Letter=", "Disk4.Free=", "Disk4.Size="}, {"Disk5.Letter=", "Disk5.Free=", "Disk5.Size="},
-    {"Disk6.Letter=", "Disk6.Free=", "Disk6.Size="}, {"Disk7.Letter=", "Disk7.Free=", "Disk7.Size="},
-    {"Disk8.Letter=", "Disk8.Free=", "Disk8.Size="}, {"Disk9.Letter=", "Disk9.Free=", "Disk9.Size="},
+    template <size_t N>
+    void TextLine(const char (&key)[N], QStringView value)
+    {
+        Raw(key);
+        Text(value);
+        Eol();
+    }
+    template <size_t N>
+    void BytesLine(const char (&key)[N], QByteArrayView value)
+    {
+        Raw(key);
+        Raw(value);
+        Eol();
+    }
+    template <size_t N, typename T>
+    void NumberLine(const char (&key)[N], T value)
+    {
+        Raw(key);
+        Number(value);
+        Eol();
+    }
+
+private:
+    char *P;
+    bool Crlf;
 };
 
 // Appends the section Client<number> with every key of the client, in the
 // order of TKeys, straight as UTF-8 bytes.
 void RenderSection(QByteArray &out, int number, const TClient &c, bool crlf, bool separate)
 {
-    const TLine line{out, crlf ? QByteArrayView("\r\n") : QByteArrayView("\n")};
-    if (separate)
-        out += line.Eol;
-    out += "[Client";
-    PutNumber(out, number);
-    out += ']';
-    out += line.Eol;
-    // The codec alphabet is plain ASCII without line breaks.
-    line.Bytes("Name=", EncodeWide(c.Name));
-    line.Bytes("Group=", EncodeWide(c.Group));
+    const QByteArray name = EncodeWide(c.Name);
+    const QByteArray group = EncodeWide(c.Group);
     // The day count follows the locale's decimal point, as the INI layer writes floats.
-    line.Text("LastSeen=", FloatToText(c.LastSeen));
-    line.Text("FirstSeen=", FloatToText(c.FirstSeen));
-    line.Number("PaketSize=", c.PaketSize);
-    line.Text("ClientIp=", c.ClientIp);
-    line.Text("LocalIpList=", c.LocalIpList);
-    line.Text("Session.LastLogout=", FormatIso8601(c.Session.LastLogout));
-    line.Text("Session.LastLogin=", FormatIso8601(c.Session.LastLogin));
-    line.Text("Session.CurrentTime=", FormatIso8601(c.Session.CurrentTime));
-    line.Number("Memory.PhysicalAvail=", c.Memory.PhysicalAvail);
-    line.Number("Memory.PhysicalTotal=", c.Memory.PhysicalTotal);
-    line.Number("Memory.PagingAvail=", c.Memory.PagingAvail);
-    line.Number("Memory.PagingTotal=", c.Memory.PagingTotal);
-    line.Number("ProcessorLst=", c.ProcessorLst);
-    line.Number("ProcessorAvr=", c.ProcessorAvr);
+    const QString lastSeen = FloatToText(c.LastSeen);
+    const QString firstSeen = FloatToText(c.FirstSeen);
+    const QString lastLogout = FormatIso8601(c.Session.LastLogout);
+    const QString lastLogin = FormatIso8601(c.Session.LastLogin);
+    const QString currentTime = FormatIso8601(c.Session.CurrentTime);
+    // Header, keys, line ends, numbers and disk letters take under 2 KiB; a
+    // UTF-16 unit takes at most three bytes of UTF-8.
+    const qsizetype room = 4096 + name.size() + group.size()
+        + 3 * (lastSeen.size() + firstSeen.size() + c.ClientIp.size() + c.LocalIpList.size() + lastLogout.size()
+               + lastLogin.size() + currentTime.size());
+    const qsizetype start = out.size();
+    out.resize(start + room);
+    TSectionWriter w(out.data() + start, crlf);
+    if (separate)
+        w.Eol();
+    w.Raw("[Client");
+    w.Number(number);
+    w.Raw("]");
+    w.Eol();
+    // The codec alphabet is plain ASCII without line breaks.
+    w.BytesLine("Name=", name);
+    w.BytesLine("Group=", group);
+    w.TextLine("LastSeen=", lastSeen);
+    w.TextLine("FirstSeen=", firstSeen);
+    w.NumberLine("PaketSize=", c.PaketSize);
+    w.TextLine("ClientIp=", c.ClientIp);
+    w.TextLine("LocalIpList=", c.LocalIpList);
+    w.TextLine("Session.LastLogout=", lastLogout);
+    w.TextLine("Session.LastLogin=", lastLogin);
+    w.TextLine("Session.CurrentTime=", currentTime);
+    w.NumberLine("Memory.PhysicalAvail=", c.Memory.PhysicalAvail);
+    w.NumberLine("Memory.PhysicalTotal=", c.Memory.PhysicalTotal);
+    w.NumberLine("Memory.PagingAvail=", c.Memory.PagingAvail);
+    w.NumberLine("Memory.PagingTotal=", c.Memory.PagingTotal);
+    w.NumberLine("ProcessorLst=", c.ProcessorLst);
+    w.NumberLine("ProcessorAvr=", c.ProcessorAvr);
     for (int i = 0; i < MaxDisks; ++i) {
         const TDisk &disk = c.Disks[size_t(i)];
         if (disk.Letter.isNull())
             break;
-        line.Text(DiskKeys[i][0], QStringView(&disk.Letter, 1));
-        line.Number(DiskKeys[i][1], disk.Free);
-        line.Number(DiskKeys[i][2], disk.Size);
+        const char digit[2] = {char('0' + i), '\0'};
+        w.Raw("Disk");
+        w.Raw(digit);
+        w.Raw(".Letter=");
+        w.Text(QStringView(&disk.Letter, 1));
+        w.Eol();
+        w.Raw("Disk");
+        w.Raw(digit);
+        w.NumberLine(".Free=", disk.Free);
+        w.Raw("Disk");
+        w.Raw(digit);
+        w.NumberLine(".Size=", disk.Size);
     }
+    out.truncate(w.End() - out.constData());
+}
+
+// A record copied from another shares its texts: equal without a comparison.
+bool SameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 // Whether two records hold the same stored fields (all but Alive and the
@@ -235,8 +280,9 @@ bool SameStored(const TClient &a, const TClient &b)
 {
     if (&a == &b)
         return true;
-    if (a.Name != b.Name || a.Group != b.Group || a.LastSeen != b.LastSeen || a.FirstSeen != b.FirstSeen
-        || a.PaketSize != b.PaketSize || a.ClientIp != b.ClientIp || a.LocalIpList != b.LocalIpList
+    if (!SameText(a.Name, b.Name) || !SameText(a.Group, b.Group) || a.LastSeen != b.LastSeen
+        || a.FirstSeen != b.FirstSeen || a.PaketSize != b.PaketSize || !SameText(a.ClientIp, b.ClientIp)
+        || !SameText(a.LocalIpList, b.LocalIpList)
         || !(a.Session == b.Session) || a.Memory.PhysicalAvail != b.Memory.PhysicalAvail
         || a.Memory.PhysicalTotal != b.Memory.PhysicalTotal || a.Memory.PagingAvail != b.Memory.PagingAvail
         || a.Memory.PagingTotal != b.Memory.PagingTotal || a.ProcessorLst != b.ProcessorLst
