@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -13,6 +14,23 @@
 QString THubProcess::Binary()
 {
     return qEnvironmentVariable("ZEVORO_BIN_DIR") + QStringLiteral("/zevoro");
+}
+
+QString THubProcess::ReportBinary()
+{
+    return qEnvironmentVariable("ZEVORO_BIN_DIR") + QStringLiteral("/zevoro-report");
+}
+
+QList<QJsonObject> THubProcess::ListClients(const QString &dataDir)
+{
+    QByteArray out;
+    if (Run({QStringLiteral("--list-clients"), QStringLiteral("--data-dir"), dataDir}, &out) != 0)
+        return {};
+    QList<QJsonObject> clients;
+    for (const QByteArray &line : out.split('\n'))
+        if (!line.isEmpty())
+            clients << QJsonDocument::fromJson(line).object();
+    return clients;
 }
 
 quint16 THubProcess::FreePort()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,8 @@ class THubProcess
 {
 public:
     static QString Binary();
+    // The zevoro-report binary of the same build.
+    static QString ReportBinary();
     // A UDP port that was free a moment ago on 127.0.0.1.
     static quint16 FreePort();
 
@@ -25,6 +29,8 @@ public:
 
     // Runs zevoro with arguments to its end; returns exit code, output in *out and *err.
     static int Run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr);
+    // The clients `zevoro --list-clients --data-dir DIR` prints, one object per line.
+    static QList<QJsonObject> ListClients(const QString &dataDir);
 
 private:
     QString FDataDir;

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString ReportTool()
-{
-    return qEnvironmentVariable("ZEVORO_BIN_DIR") + QStringLiteral("/zevoro-report");
-}
-
 void SendTo(quint16 port, const QByteArray &datagram)
 {
     QUdpSocket s;
@@ -137,7 +132,7 @@ private slots:
     {
         qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
         QVERIFY2(QFileInfo::exists(THubProcess::Binary()), "the zevoro binary is built");
-        QVERIFY2(QFileInfo::exists(ReportTool()), "the zevoro-report binary is built");
+        QVERIFY2(QFileInfo::exists(THubProcess::ReportBinary()), "the zevoro-report binary is built");
     }
 
     // kill -9 at random moments while reports pour in: clients.ini always
@@ -157,7 +152,7 @@ private slots:
             QVERIFY2(hub.Stderr().contains(", " + QByteArray::number(stored) + " clients stored"),
                      hub.Stderr().constData());
             QProcess load;
-            load.start(ReportTool(), {QStringLiteral("--simulate"), QStringLiteral("2000"), QStringLiteral("--rate"),
+            load.start(THubProcess::ReportBinary(), {QStringLiteral("--simulate"), QStringLiteral("2000"), QStringLiteral("--rate"),
                                       QStringLiteral("10000"), QStringLiteral("--duration"), QStringLiteral("30"),
                                       QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(port)});
             QVERIFY(load.waitForStarted(5000));

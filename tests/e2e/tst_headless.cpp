@@ -21,18 +21,6 @@ class TestHeadless : public QObject
         s.writeDatagram(datagram, QHostAddress::LocalHost, port);
     }
 
-    static QList<QJsonObject> ListClients(const QString &dir)
-    {
-        QByteArray out;
-        if (THubProcess::Run({u"--list-clients"_qs, u"--data-dir"_qs, dir}, &out) != 0)
-            return {};
-        QList<QJsonObject> clients;
-        for (const QByteArray &line : out.split('\n'))
-            if (!line.isEmpty())
-                clients << QJsonDocument::fromJson(line).object();
-        return clients;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -55,7 +43,7 @@ private slots:
             QCOMPARE(hub.Stop(), 0);
             QVERIFY(hub.Stderr().contains("2 datagrams received"));
         }
-        const QList<QJsonObject> clients = ListClients(dir.path());
+        const QList<QJsonObject> clients = THubProcess::ListClients(dir.path());
         QCOMPARE(clients.size(), 2);
         QCOMPARE(clients[0][u"Name"_qs].toString(), u"pc-01"_qs);
         QCOMPARE(clients[0][u"Group"_qs].toString(), u"office"_qs);
@@ -131,7 +119,7 @@ private slots:
         QCOMPARE(b.Stop(), 0);
         QCOMPARE(c.Stop(), 0);
         QVERIFY2(c.Stderr().contains("50 datagrams received"), c.Stderr().constData());
-        const QList<QJsonObject> clients = ListClients(central.path());
+        const QList<QJsonObject> clients = THubProcess::ListClients(central.path());
         QCOMPARE(clients.size(), 50);
         // The central hub sees the forwarding hub as the sender.
         QCOMPARE(clients[0][u"ClientIp"_qs].toString(), u"127.0.0.1"_qs);

@@ -18,32 +18,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ReportBinary()
-{
-    return qEnvironmentVariable("ZEVORO_BIN_DIR") + u"/zevoro-report"_s;
-}
-
 int RunReport(const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
-    p.start(ReportBinary(), args);
+    p.start(THubProcess::ReportBinary(), args);
     if (!p.waitForFinished(60000))
         return -1;
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-QList<QJsonObject> ListClients(const QString &dir)
-{
-    QByteArray out;
-    if (THubProcess::Run({u"--list-clients"_s, u"--data-dir"_s, dir}, &out) != 0)
-        return {};
-    QList<QJsonObject> clients;
-    for (const QByteArray &line : out.split('\n'))
-        if (!line.isEmpty())
-            clients << QJsonDocument::fromJson(line).object();
-    return clients;
 }
 
 QString AsciiLower(QString s)
@@ -67,7 +50,7 @@ private slots:
     {
         qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
         QVERIFY2(QFileInfo::exists(THubProcess::Binary()), "the zevoro binary is built");
-        QVERIFY2(QFileInfo::exists(ReportBinary()), "the zevoro-report binary is built");
+        QVERIFY2(QFileInfo::exists(THubProcess::ReportBinary()), "the zevoro-report binary is built");
     }
 
     void thisMachineAppearsWithItsFigures()
@@ -83,7 +66,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(hub.Stop(), 0);
 
-        const QList<QJsonObject> clients = ListClients(dir.path());
+        const QList<QJsonObject> clients = THubProcess::ListClients(dir.path());
         QCOMPARE(clients.size(), 1);
         const QJsonObject c = clients.first();
         QCOMPARE(c.value(u"Name").toString(), AsciiLower(QSysInfo::machineHostName()));
@@ -131,7 +114,7 @@ private slots:
         QCOMPARE(hub.Stop(), 0);
 
         QSet<QString> names, groups;
-        for (const QJsonObject &c : ListClients(dir.path())) {
+        for (const QJsonObject &c : THubProcess::ListClients(dir.path())) {
             names.insert(c.value(u"Name").toString());
             groups.insert(c.value(u"Group").toString());
         }
