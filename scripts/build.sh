@@ -10,5 +10,8 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" -j"$(nproc)" -- ${ZEVORO_BUILD_VERBOSE:+-v} | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-test "${PIPESTATUS[0]}" -eq 0
+# Progress lines are dropped so that a build with nothing to do stays quiet.
+status=0
+cmake --build "$dir" -j"$(nproc)" -- ${ZEVORO_BUILD_VERBOSE:+-v} \
+  | { grep -vE '^\[[0-9]+/[0-9]+\] |^ninja: no work to do' || true; } || status=$?
+exit $status
